@@ -1,0 +1,153 @@
+// RepSub through the module's entry point, and against the literal passes.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <random>
+
+#include "boundary/result_area.h"
+#include "cp1251.h"
+#include "library.h"
+#include "oracles.h"
+#include "textfuncs/repsub.h"
+
+namespace sanvel::test {
+namespace {
+
+std::string repSub(const std::string& text, const std::string& search, const std::string& replacement) {
+    return sanvel().RepSub(text.c_str(), search.c_str(), replacement.c_str());
+}
+
+struct RepSubCase {
+    std::string text, search, replacement, expected;
+};
+
+TEST(RepSub, Cases) {
+    const RepSubCase cases[] = {
+        {"Hello World", "world", "There", "Hello There"},
+        {"abcabc", "b", "xy", "axycaxyc"},
+        {"a-b-c", "-", "", "abc"},
+        {"aaaa", "aa", "a", "aa"},
+        {"aaaa", "a", "", "aa"},
+        {"abab", "ab", "", "ab"},
+        {"abc", "", "x", "abc"},
+        {"", "a", "b", ""},
+        {"aXb", "x", "X", "aXb"},
+        {"ab", "a", "ab", "abb"},
+        {"xaab", "ab", "b", "xb"},
+        {cp1251("Москва МОСКВА москва"), cp1251("москва"), "X", cp1251("Москва МОСКВА X")},
+        {"abcABC", "ABC", "x", "xx"},
+        {"Hello", "HELLO", "bye", "bye"},
+        {"1;2;3", ";", ", ", "1, 2, 3"},
+        {"ab", "abc", "x", "ab"},
+        {cp1251("Ёлка ёлка"), cp1251("ёлка"), cp1251("Ель"), cp1251("Ёлка Ель")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(repSub(c.text, c.search, c.replacement), c.expected)
+            << utf8(c.text) << " / " << utf8(c.search) << " / " << utf8(c.replacement);
+}
+
+TEST(RepSub, NullAddressesReadAsEmptyTexts) {
+    EXPECT_STREQ(sanvel().RepSub(nullptr, "a", "b"), "");
+    EXPECT_STREQ(sanvel().RepSub("abc", nullptr, "x"), "abc");
+    EXPECT_STREQ(sanvel().RepSub("abc", "b", nullptr), "ac");
+}
+
+TEST(RepSub, ResultsAtAndOverTheCapacity) {
+    // Ends at exactly 5000 characters: returned whole.
+    const std::string text = std::string(4990, 'a') + "0123456789";
+    EXPECT_EQ(repSub(text, "5", "5"), text);
+    EXPECT_EQ(repSub(std::string(4998, 'a') + "b", "b", "cd"), std::string(4998, 'a') + "cd");
+    // Would end at 5001: the text comes back unchanged.
+    EXPECT_EQ(repSub(text, "5", "55"), text);
+    EXPECT_EQ(repSub(std::string(5000, 'a'), "a", "bb"), std::string(5000, 'a'));
+    EXPECT_EQ(repSub(std::string(4999, 'a') + "b", "b", "cd"), std::string(4999, 'a') + "b");
+    // A long text that shrinks to fit is replaced; one that does not is cut.
+    EXPECT_EQ(repSub(std::string(8000, 'x') + "yy", "x", ""), std::string(4000, 'x') + "yy");
+    EXPECT_EQ(repSub(std::string(12000, 'x'), "x", ""), std::string(5000, 'x'));
+    EXPECT_EQ(repSub(std::string(6000, 'x'), "y", "z"), std::string(5000, 'x'));
+    EXPECT_EQ(repSub(std::string(6000, 'x'), "x", "xy"), std::string(5000, 'x'));
+}
+
+TEST(RepSub, RunawayReplacementsReturnTheTextPromptly) {
+    const RepSubCase cases[] = {
+        {"a", "a", "ba", "a"},
+        {"a", "a", "aa", "a"},
+        {"a.b.c", ".", "..", "a.b.c"},
+        {std::string(4000, 'a'), "a", "aa", std::string(4000, 'a')},
+        {"A", "a", "Aa", "A"},
+        {"a;b", ";", ";;", "a;b"},
+    };
+    // A replacement that never ended would hang here; the test runner's
+    // time limit catches that.
+    for (const auto& c : cases) EXPECT_EQ(repSub(c.text, c.search, c.replacement), c.expected) << c.text.substr(0, 20);
+}
+
+// Inputs drawn from small alphabets, where matches, overlaps and matches
+// made by a replacement are common.
+struct RandomInputs {
+    explicit RandomInputs(std::uint32_t seed) : random(seed) {}
+
+    std::string draw(std::size_t maxLength) {
+        static const std::string alphabets[] = {"aA", "abAB", "ab;", "a b", cp1251("жЖa"), "aAb;" + cp1251("ж ")};
+        const std::string& alphabet = alphabets[alphabetIndex];
+        std::string s;
+        const std::size_t length = random() % (maxLength + 1);
+        for (std::size_t i = 0; i < length; ++i) s += alphabet[random() % alphabet.size()];
+        return s;
+    }
+
+    void next() { alphabetIndex = random() % 6; }
+
+    std::mt19937 random;
+    std::size_t alphabetIndex = 0;
+};
+
+std::size_t caseCount(const char* variable, std::size_t fallback) {
+    const char* value = std::getenv(variable);
+    return value != nullptr ? std::strtoul(value, nullptr, 10) : fallback;
+}
+
+std::uint32_t seed() {
+    const char* value = std::getenv("SANVEL_REPSUB_SEED");
+    return value != nullptr ? static_cast<std::uint32_t>(std::strtoul(value, nullptr, 10)) : 1251u;
+}
+
+// A small capacity makes the passes run past it often, so the core is
+// compared with the literal passes at the edge of its area as well as inside.
+TEST(RepSub, AgreesWithTheLiteralPassesOnRandomInputs) {
+    RandomInputs inputs(seed());
+    const std::size_t count = caseCount("SANVEL_REPSUB_CASES", 20000);
+    constexpr std::size_t kCapacity = 40;
+    unsigned char scratchBytes[256];
+    char area[kCapacity + 1];
+    for (std::size_t i = 0; i < count; ++i) {
+        inputs.next();
+        const std::string text = inputs.draw(30), search = inputs.draw(3), replacement = inputs.draw(4);
+        const auto expected = repSubByPasses(text, search, replacement, kCapacity);
+        // A small scratch, so that both the lent and the borrowed memory are used.
+        ResultArea out(area, kCapacity);
+        replaceAll(text, search, replacement, out, Scratch{scratchBytes, i % 2 == 0 ? sizeof scratchBytes : 0});
+        ASSERT_EQ(out.view(), expected ? *expected : text.substr(0, kCapacity))
+            << "case " << i << ": [" << text << "] [" << search << "] [" << replacement << "]";
+    }
+}
+
+// The same through the exported entry point and its full capacity, on texts
+// long enough that the passes revisit and slide a lot. The replacement is at
+// most as long as the search text: a runaway would take the literal passes
+// far too long to reach 5000 characters (the test above covers runaways).
+TEST(RepSub, EntryPointAgreesWithTheLiteralPasses) {
+    RandomInputs inputs(seed() + 1);
+    const std::size_t count = caseCount("SANVEL_REPSUB_ENTRY_CASES", 300);
+    for (std::size_t i = 0; i < count; ++i) {
+        inputs.next();
+        const std::string text = inputs.draw(300), search = inputs.draw(3);
+        const std::string replacement = inputs.draw(4).substr(0, search.size());
+        const auto expected = repSubByPasses(text, search, replacement, 5000);
+        ASSERT_EQ(repSub(text, search, replacement), expected ? *expected : text)
+            << "case " << i << ": [" << text << "] [" << search << "] [" << replacement << "]";
+    }
+}
+
+}  // namespace
+}  // namespace sanvel::test
