@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Makes a private Firebird root for the tests and the demo: a copy of the
+# installed root whose firebird.conf lets the server load external functions
+# from one folder only. Nothing under /etc is changed. Safe to run again.
+#
+#   scripts/fbroot.sh ROOT MODULE_DIR
+# Then run the server's tools with FIREBIRD=ROOT.
+set -euo pipefail
+root=${1:?usage: fbroot.sh ROOT MODULE_DIR}
+module_dir=$(cd "${2:?usage: fbroot.sh ROOT MODULE_DIR}" && pwd)
+installed=${SANVEL_FIREBIRD_ROOT:-/usr/lib/x86_64-linux-gnu/firebird/3.0}
+
+mkdir -p "$root"
+root=$(cd "$root" && pwd)
+# A full copy, links followed: a root of links loses the character sets.
+# include/ is a link to the system's headers and is not needed.
+for entry in "$installed"/*; do
+    name=$(basename "$entry")
+    [ "$name" = include ] && continue
+    rm -rf "${root:?}/$name"
+    cp -rL "$entry" "$root/$name"
+done
+
+cat > "$root/firebird.conf" <<CONF
+# Private root for SANVEL's tests: external functions from one folder only.
+UdfAccess = Restrict $module_dir
+CONF
+

@@ -1,0 +1,63 @@
+#include "harness.h"
+
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace sanvel::sql {
+
+std::string workDir() {
+    const std::string dir = std::string(SANVEL_SQL_WORK_DIR);
+    mkdir(dir.c_str(), 0700);
+    return dir;
+}
+
+std::string testFileName() {
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "." + info->name();
+    for (char& c : name)
+        if (c == '/') c = '_';
+    return name;
+}
+
+int run(const std::vector<std::string>& command, const std::vector<std::string>& environment) {
+    std::vector<char*> argv;
+    for (const auto& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
+    std::vector<std::string> variables(environment);
+    for (char** entry = environ; *entry != nullptr; ++entry) variables.emplace_back(*entry);
+    std::vector<char*> envp;
+    for (auto& variable : variables) envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    pid_t pid;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0)
+        throw std::runtime_error("cannot start " + command[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+}
+
+void createDeclaredDatabase(const std::string& path, const std::string& charset) {
+    std::remove(path.c_str());
+    const std::string script = path + ".create.sql";
+    {
+        std::ofstream out(script);
+        out << "SET SQL DIALECT 3;\n"
+            << "CREATE DATABASE '" << path << "' DEFAULT CHARACTER SET " << charset << ";\n"
+            << "INPUT '" << SANVEL_SQL_DIR << "/declare_sanvel.sql';\n";
+    }
+    if (run({SANVEL_ISQL, "-q", "-bail", "-i", script}) != 0)
+        throw std::runtime_error("isql-fb could not create " + path);
+    std::remove(script.c_str());
+}
+
+}  // namespace sanvel::sql

@@ -1,0 +1,277 @@
+// The module in a Firebird SuperServer of this test's own: a private root,
+// the loopback only, a free port, a SYSDBA password made for this run and
+// never shown. Sixteen client connections call all nine functions at once,
+// each with inputs of its own, and check every result.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "boundary/text.h"
+#include "cp1251.h"
+#include "fbclient.h"
+#include "harness.h"
+#include "oracles.h"
+
+namespace sanvel::sql {
+namespace {
+
+int freeLoopbackPort() {
+    const int probe = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    socklen_t length = sizeof address;
+    if (bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        throw std::runtime_error("no free port on the loopback");
+    close(probe);
+    return ntohs(address.sin_port);
+}
+
+bool accepting(int port) {
+    const int probe = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    const bool connected = connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    close(probe);
+    return connected;
+}
+
+std::string randomPassword() {
+    unsigned char bytes[12];
+    std::ifstream random("/dev/urandom", std::ios::binary);
+    random.read(reinterpret_cast<char*>(bytes), sizeof bytes);
+    if (!random) throw std::runtime_error("no /dev/urandom");
+    static const char digits[] = "0123456789abcdef";
+    std::string password;
+    for (unsigned char b : bytes) {
+        password += digits[b >> 4];
+        password += digits[b & 15];
+    }
+    return password;
+}
+
+// A server process of the test's own; it is stopped when this object goes,
+// and the kernel stops it should the test process die first.
+class Server {
+public:
+    Server(const std::string& root, int port) : port_(port) {
+        const std::string lockDir = root + "/lock";
+        mkdir(lockDir.c_str(), 0700);
+        pid_ = fork();
+        if (pid_ < 0) throw std::runtime_error("fork");
+        if (pid_ == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            setenv("FIREBIRD", root.c_str(), 1);
+            setenv("FIREBIRD_LOCK", lockDir.c_str(), 1);
+            const int quiet = open("/dev/null", O_WRONLY);
+            dup2(quiet, STDOUT_FILENO);
+            const std::string portText = std::to_string(port);
+            execl(SANVEL_FIREBIRD_SERVER, SANVEL_FIREBIRD_SERVER, "-p", portText.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!accepting(port_)) {
+            int status;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                throw std::runtime_error("the server stopped at start");
+            }
+            if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("the server did not start");
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    ~Server() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            int status;
+            for (int i = 0; i < 30 && waitpid(pid_, &status, WNOHANG) == 0; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            kill(pid_, SIGKILL);
+            waitpid(pid_, &status, 0);
+        }
+    }
+    int port() const { return port_; }
+
+private:
+    int port_;
+    pid_t pid_ = -1;
+};
+
+class SqlServer : public testing::Test {
+protected:
+    // A failure here fails every test of the suite (an assertion would
+    // only have them skipped).
+    static void SetUpTestSuite() {
+        try {
+            startServer();
+        } catch (const std::exception& error) {
+            setupError_ = new std::string(error.what());
+        }
+    }
+
+    void SetUp() override {
+        if (setupError_ != nullptr) FAIL() << "server not started: " << *setupError_;
+    }
+
+    static void require(bool done, const std::string& what) {
+        if (!done) throw std::runtime_error(what);
+    }
+
+    static void startServer() {
+        // Each test process its own root and database: ctest may run the
+        // tests of this suite side by side.
+        root_ = new std::string(workDir() + "/server-root-" + std::to_string(getpid()));
+        const std::string& root = *root_;
+        require(run({"bash", SANVEL_FBROOT_SCRIPT, root, SANVEL_MODULE_DIR}) == 0, "private root");
+        const int port = freeLoopbackPort();
+        {
+            std::ofstream conf(root + "/firebird.conf", std::ios::app);
+            conf << "RemoteBindAddress = 127.0.0.1\nRemoteServicePort = " << port << "\n"
+                 << "SecurityDatabase = " << root << "/security3.fdb\n";
+        }
+        require(run({"cp", "/var/lib/firebird/3.0/system/security3.fdb", root + "/security3.fdb"}) == 0,
+                "copy of the security database");
+
+        // SYSDBA's password for this run, set embedded in the private
+        // security database. The script holds it for a moment only.
+        password_ = new std::string(randomPassword());
+        const std::string script = root + "/password.sql";
+        {
+            std::ofstream out(script);
+            chmod(script.c_str(), 0600);
+            out << "CREATE OR ALTER USER SYSDBA PASSWORD '" << *password_ << "' USING PLUGIN Srp;\nCOMMIT;\n";
+        }
+        const int set = run({SANVEL_ISQL, "-q", "-bail", "-user", "SYSDBA", "-i", script, root + "/security3.fdb"},
+                            {"FIREBIRD=" + root});
+        std::remove(script.c_str());
+        require(set == 0, "SYSDBA password");
+
+        database_ = new std::string(root + "/server.fdb");
+        createDeclaredDatabase(*database_, "WIN1251");
+        server_ = new Server(root, port);
+    }
+
+    static void TearDownTestSuite() {
+        delete server_;
+        server_ = nullptr;
+        if (root_ != nullptr) run({"rm", "-rf", *root_});
+        delete root_;
+        delete database_;
+        delete password_;
+    }
+
+    static std::unique_ptr<Connection> connect(const std::string& charset) {
+        return std::make_unique<Connection>("127.0.0.1/" + std::to_string(server_->port()) + ":" + *database_, charset,
+                                            Credentials{"SYSDBA", *password_});
+    }
+
+    static inline std::string* setupError_ = nullptr;
+    static inline std::string* root_ = nullptr;
+    static inline Server* server_ = nullptr;
+    static inline std::string* database_ = nullptr;
+    static inline std::string* password_ = nullptr;
+};
+
+TEST_F(SqlServer, RefusesAWrongPassword) {
+    EXPECT_THROW(Connection("127.0.0.1/" + std::to_string(server_->port()) + ":" + *database_, "WIN1251",
+                            Credentials{"SYSDBA", "masterkey"}),
+                 DatabaseError);
+}
+
+// One row of inputs of a client's own and the results they must give.
+struct Call {
+    std::string sql;
+    Row expected;
+};
+
+Call callFor(int client, int round) {
+    const std::string n = std::to_string(client) + "x" + std::to_string(round);
+    const std::string surname = test::cp1251("Иванов") + n;
+    const std::string name = surname + test::cp1251(" Пётр Ильич");
+    const std::string upper = test::cp1251("ЁЛКА-") + n;
+    const std::string text = "a-" + n + "-b-" + n;
+    const std::string list = "w1;" + n + ";w3;";
+    const int year = 1900 + (client * 7 + round) % 100;
+    const std::string birth = std::to_string(year) + "-06-15";
+    const std::int16_t flag = static_cast<std::int16_t>(round % 3);
+    const std::int16_t prefix = static_cast<std::int16_t>(1 + client % 5);
+
+    Call call;
+    call.sql = "SELECT GETFIO(" + literal(name) + "), LOWER1251(" + literal(upper) + "), REPSUB(" + literal(text) +
+               ", '-', '+'), GETPALATA(" + literal(list) + ", 2), GETHBS(" + std::to_string(flag) + "), GETBRIGADA(" +
+               literal(surname) + ", " + literal(n) + ", '', 'x', " + std::to_string(prefix) + "), GETAGESTR(" +
+               literal(birth) + ", '2001-06-14'), GETAGE(" + literal(birth) + ", '2001-06-15'), GETALIAS(" +
+               literal(n) + ", " + (round % 2 ? literal(surname) : "''") + ") FROM RDB$DATABASE";
+    std::string lowered(upper);
+    for (char& c : lowered) c = lowerByCodePage(c);
+    call.expected = {test::fioByRemovals(name),
+                     lowered,
+                     *test::repSubByPasses(text, "-", "+", 5000),
+                     n,
+                     flag == 1 ? "+" : "-",
+                     surname.substr(0, static_cast<std::size_t>(prefix)) + "," + n.substr(0, static_cast<std::size_t>(prefix)),
+                     2001 - year - 1 > 0 ? std::to_string(2001 - year - 1) : "",
+                     std::to_string(2001 - year),
+                     round % 2 ? surname : n};
+    return call;
+}
+
+TEST_F(SqlServer, SixteenClientsCallEveryFunctionAtOnce) {
+    constexpr int kClients = 16;
+    constexpr int kRounds = 150;
+    // Every expected row is made before the clients start.
+    std::vector<std::vector<Call>> calls(kClients);
+    for (int client = 0; client < kClients; ++client)
+        for (int round = 0; round < kRounds; ++round) calls[client].push_back(callFor(client, round));
+
+    std::atomic<int> checked{0}, wrong{0};
+    std::vector<std::string> errors(kClients);
+    std::vector<std::thread> clients;
+    for (int client = 0; client < kClients; ++client) {
+        clients.emplace_back([&, client] {
+            try {
+                auto db = connect("WIN1251");
+                for (const Call& call : calls[client]) {
+                    const Rows rows = db->query(call.sql);
+                    if (rows.size() != 1 || rows[0].size() != call.expected.size()) {
+                        ++wrong;
+                        continue;
+                    }
+                    for (std::size_t i = 0; i < call.expected.size(); ++i) {
+                        if (rows[0][i] != call.expected[i]) {
+                            if (wrong++ == 0) errors[client] = call.sql + " column " + std::to_string(i);
+                        }
+                    }
+                    ++checked;
+                }
+            } catch (const std::exception& error) {
+                errors[client] = error.what();
+                ++wrong;
+            }
+        });
+    }
+    for (auto& thread : clients) thread.join();
+    for (const auto& error : errors) EXPECT_EQ(error, "");
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(checked.load(), kClients * kRounds);
+}
+
+}  // namespace
+}  // namespace sanvel::sql
