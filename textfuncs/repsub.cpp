@@ -70,6 +70,20 @@ private:
     std::size_t gapEnd_;
 };
 
+// The next offset, from a given one on, of a byte that folds to the search
+// text's first byte. A byte that is no Latin letter has one form and is found
+// with memchr; a letter has two, and a plain loop looks for both at once
+// (searching for each form apart would rescan the text for a rare one).
+inline std::size_t nextStart(Bytes s, std::size_t from, char folded) noexcept {
+    if (folded < 'A' || folded > 'Z') {
+        const void* hit = std::memchr(s.data() + from, folded, s.size() - from);
+        return hit == nullptr ? Bytes::npos : static_cast<std::size_t>(static_cast<const char*>(hit) - s.data());
+    }
+    for (std::size_t i = from; i < s.size(); ++i)
+        if (foldLatinUpper(s[i]) == folded) return i;
+    return Bytes::npos;
+}
+
 // The folded search text and its Knuth-Morris-Pratt border table.
 class FoldedPattern {
 public:
@@ -90,6 +104,8 @@ public:
     std::size_t findFirst(Bytes s, Accept accept) const noexcept {
         std::size_t matched = 0;
         for (std::size_t i = 0; i < s.size(); ++i) {
+            // Nothing matched yet: jump to the next byte that can start a match.
+            if (matched == 0 && (i = nextStart(s, i, folded_[0])) == Bytes::npos) break;
             const char c = foldLatinUpper(s[i]);
             while (matched > 0 && c != folded_[matched]) matched = border_[matched - 1];
             if (c == folded_[matched]) ++matched;
