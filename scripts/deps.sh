@@ -1,10 +1,19 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when they are
 # missing. As root it installs them; otherwise it names them and stops.
-#   scripts/deps.sh [PACKAGE...]   extra packages on top of the usual ones
+#   scripts/deps.sh              building, the unit and the SQL tests
+#   scripts/deps.sh windows      also the MinGW-w64 cross compilers and Wine
+#   scripts/deps.sh PACKAGE...   also these packages
 set -euo pipefail
 packages=(cmake make g++ binutils libgtest-dev libbenchmark-dev
-          firebird3.0-server firebird3.0-utils firebird-dev "$@")
+          firebird3.0-server firebird3.0-utils firebird-dev)
+for extra in "$@"; do
+    case "$extra" in
+        windows) packages+=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686
+                            binutils-mingw-w64-x86-64 wine wine64 wine32:i386) ;;
+        *) packages+=("$extra") ;;
+    esac
+done
 missing=()
 for package in "${packages[@]}"; do
     status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
@@ -16,6 +25,11 @@ if [ "$(id -u)" -ne 0 ]; then
     echo "Install them with: sudo apt-get install ${missing[*]}" >&2
     exit 1
 fi
+for package in "${missing[@]}"; do
+    case "$package" in
+        *:i386) dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386 ;;
+    esac
+done
 echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -qq

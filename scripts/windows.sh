@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Builds SANVEL.dll for x86 and x64 Windows servers with MinGW-w64, checks
+# each export directory and runs the Windows test program against each DLL
+# under Wine, in a fresh Wine prefix in the build folder.
+#   scripts/windows.sh         DLLs in build/win-x86 and build/win-x64
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+bash "$here/scripts/deps.sh" windows
+build=${SANVEL_BUILD_DIR:-$here/build}
+export WINEDEBUG=-all
+status=0
+for arch in x86 x64; do
+    out="$build/win-$arch"
+    cmake -S "$here" -B "$out" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-$arch.cmake" \
+          -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake --build "$out" -j "$(nproc)" >/dev/null
+    bash "$here/scripts/check_dll.sh" "$out/SANVEL.dll" "$arch" || status=1
+
+    prefix="$out/wineprefix"
+    rm -rf "$prefix"
+    if [ "$arch" = x86 ]; then
+        wine=(env WINEARCH=win32 /usr/lib/wine/wine)
+    else
+        wine=(env WINEARCH=win64 /usr/lib/wine/wine64)
+    fi
+    echo "Windows test program, $arch, under Wine:"
+    WINEPREFIX="$prefix" "${wine[@]}" "$out/tests/windows/sanvel_test_dll.exe" "Z:${out//\//\\}\\SANVEL.dll" \
+        </dev/null || status=1
+    WINEPREFIX="$prefix" /usr/lib/wine/wineserver -k 2>/dev/null || true
+done
+exit $status
