@@ -1,18 +1,23 @@
 #!/usr/bin/env bash
-# Builds SANVEL and runs every test: the unit tests through the loaded
-# module, the SQL tests in a real Firebird (embedded and as a server), and
-# the Windows DLLs under Wine.
+# Builds SANVEL and runs every test: the Windows DLLs under Wine, the unit
+# tests under the sanitizers, a bounded fuzz run, and last the unit tests
+# through the loaded module and the SQL tests in a real Firebird (embedded
+# and as a server).
 #   scripts/test.sh            build folder: build/ (SANVEL_BUILD_DIR to change)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-bash "$here/scripts/deps.sh" windows
+bash "$here/scripts/deps.sh" windows clang libclang-rt-14-dev
 build=${SANVEL_BUILD_DIR:-$here/build}
 jobs=$(nproc)
 
-echo "== Windows DLLs"
+echo "== Windows DLLs under Wine"
 bash "$here/scripts/windows.sh"
+echo "== Sanitizers"
+bash "$here/scripts/sanitize.sh"
+echo "== Fuzzing, bounded"
+bash "$here/scripts/fuzz.sh" "${SANVEL_FUZZ_SECONDS:-50}"
 
-echo "== Linux module, unit and SQL tests"
+echo "== Linux module: unit and SQL tests"
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$jobs"
 ctest --test-dir "$build" -j "$jobs" --output-on-failure

@@ -28,7 +28,7 @@ public:
     // The text is placed at the end of the area, after an empty gap.
     GapText(char* area, std::size_t capacity, Bytes text) noexcept
         : area_(area), capacity_(capacity), gapBegin_(0), gapEnd_(capacity - text.size()) {
-        std::memcpy(area_ + gapEnd_, text.data(), text.size());
+        if (!text.empty()) std::memcpy(area_ + gapEnd_, text.data(), text.size());
     }
 
     std::size_t length() const noexcept { return gapBegin_ + (capacity_ - gapEnd_); }
@@ -55,7 +55,8 @@ public:
     // guarantees the gap is large enough.
     void replaceAfterGap(std::size_t removed, Bytes inserted) noexcept {
         gapEnd_ += removed;
-        std::memcpy(area_ + gapBegin_, inserted.data(), inserted.size());
+        // An empty replacement may have no address at all.
+        if (!inserted.empty()) std::memcpy(area_ + gapBegin_, inserted.data(), inserted.size());
         gapBegin_ += inserted.size();
     }
 

@@ -18,6 +18,9 @@ struct Setting {
     const char* connectionCharset;
 };
 
+// Test names show the setting's name, not its bytes.
+void PrintTo(const Setting& setting, std::ostream* out) { *out << setting.name; }
+
 const Setting kSettings[] = {
     {"Win1251DatabaseWin1251Connection", "WIN1251", "WIN1251"},
     {"Win1251DatabaseUtf8Connection", "WIN1251", "UTF8"},
