@@ -17,11 +17,15 @@ namespace sanvel::bench {
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
+        // A repeated benchmark is known by its median, under its plain name.
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                nanoseconds_[run.benchmark_name()] = run.GetAdjustedRealTime() * factor(run.time_unit);
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                nanoseconds_[run.run_name.str()] = run.GetAdjustedRealTime() * factor(run.time_unit);
+            if (run.error_occurred) continue;
+            std::string name = run.benchmark_name();
+            const bool repeated = name.find("/repeats:") != std::string::npos;
+            name = name.substr(0, name.find("/repeats:"));
+            if ((!repeated && run.run_type == Run::RT_Iteration) ||
+                (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median"))
+                nanoseconds_[name] = run.GetAdjustedRealTime() * factor(run.time_unit);
         }
         ConsoleReporter::ReportRuns(runs);
     }

@@ -30,7 +30,12 @@ public:
     void append(Bytes piece) noexcept {
         const std::size_t room = capacity_ - length_;
         const std::size_t taken = piece.size() < room ? piece.size() : room;
-        if (taken > 0) std::memcpy(area_ + length_, piece.data(), taken);
+        // Most pieces are a few bytes: a call to memcpy would cost more.
+        if (taken <= 8) {
+            for (std::size_t i = 0; i < taken; ++i) area_[length_ + i] = piece[i];
+        } else {
+            std::memcpy(area_ + length_, piece.data(), taken);
+        }
         length_ += taken;
         area_[length_] = '\0';
     }

@@ -9,25 +9,8 @@ Bytes readText(const char* text) noexcept {
 }
 
 Bytes readTextPrefix(const char* text, std::size_t limit) noexcept {
-    if (text == nullptr) return Bytes();
-    std::size_t length = 0;
-    while (length < limit && text[length] != '\0') ++length;
-    return Bytes(text, length);
-}
-
-Position find(Bytes pattern, Bytes s) noexcept {
-    if (pattern.empty()) return 0;
-    const auto at = s.find(pattern);
-    return at == Bytes::npos ? 0 : static_cast<Position>(at) + 1;
-}
-
-Bytes substring(Bytes s, Position index, Count count) noexcept {
-    const auto length = static_cast<Position>(s.size());
-    if (count <= 0 || index > length) return Bytes();
-    const Position from = index < 1 ? 1 : index;
-    const Count available = length - from + 1;
-    return s.substr(static_cast<std::size_t>(from - 1),
-                    static_cast<std::size_t>(count < available ? count : available));
+    // strnlen never reads past the zero byte or the limit.
+    return text == nullptr ? Bytes() : Bytes(text, strnlen(text, limit));
 }
 
 void remove(std::string& s, Position index, Count count) {

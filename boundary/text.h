@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -28,13 +29,27 @@ Bytes readText(const char* text) noexcept;
 Bytes readTextPrefix(const char* text, std::size_t limit) noexcept;
 
 // Position of the first occurrence of pattern in s, or 0. An empty pattern
-// never matches.
-Position find(Bytes pattern, Bytes s) noexcept;
+// never matches. Inline: the functions call it once or twice per row.
+inline Position find(Bytes pattern, Bytes s) noexcept {
+    if (pattern.empty() || pattern.size() > s.size()) return 0;
+    if (pattern.size() == 1) {
+        const void* at = std::memchr(s.data(), pattern[0], s.size());
+        return at == nullptr ? 0 : static_cast<const char*>(at) - s.data() + 1;
+    }
+    const auto at = s.find(pattern);
+    return at == Bytes::npos ? 0 : static_cast<Position>(at) + 1;
+}
 
 // At most count bytes of s from index on. An index of 0 or below counts as 1
 // without shortening count; a count of 0 or below, or an index past the end,
 // gives the empty text.
-Bytes substring(Bytes s, Position index, Count count) noexcept;
+inline Bytes substring(Bytes s, Position index, Count count) noexcept {
+    const auto length = static_cast<Position>(s.size());
+    if (count <= 0 || index > length) return Bytes();
+    const Position from = index < 1 ? 1 : index;
+    const Count available = length - from + 1;
+    return Bytes(s.data() + (from - 1), static_cast<std::size_t>(count < available ? count : available));
+}
 
 // The changing primitives, in the form the functions' algorithms are stated
 // in. The functions themselves compute the same results on views; these are

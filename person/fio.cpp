@@ -41,25 +41,23 @@ void surnameWithInitials(Bytes fullName, ResultArea& out) noexcept {
         after = from(rest, 1);
         kept = 1;
     }
-    // tail = initial + after; keep its first `kept` bytes, drop the next 50.
+    // tail = initial + after: its first `kept` bytes stay (at most two, so
+    // they are copied out), the next 50 go, and the excess after them stays.
     const std::size_t tailLength = initial.size() + after.size();
-    const auto keptBytes = static_cast<std::size_t>(kept) < tailLength ? static_cast<std::size_t>(kept) : tailLength;
-    const std::size_t droppedEnd = keptBytes + kCutLimit < tailLength ? keptBytes + kCutLimit : tailLength;
-    auto tailPiece = [&](std::size_t begin, std::size_t end) {
-        // The bytes [begin, end) of initial + after, as at most two views.
-        if (begin < initial.size()) out.append(initial.substr(begin, (end < initial.size() ? end : initial.size()) - begin));
-        const std::size_t afterBegin = begin > initial.size() ? begin - initial.size() : 0;
-        if (end > initial.size()) out.append(after.substr(afterBegin, end - initial.size() - afterBegin));
-    };
+    const std::size_t keptBytes = static_cast<std::size_t>(kept) < tailLength ? static_cast<std::size_t>(kept) : tailLength;
+    const auto tailByte = [&](std::size_t i) { return i < initial.size() ? initial[i] : after[i - initial.size()]; };
 
-    // The space goes back after the surname, a point after the first initial,
-    // and, with three words, a point at the end.
-    out.append({surname, " "});
-    const std::size_t firstInitialEnd = keptBytes < 1 ? keptBytes : 1;
-    tailPiece(0, firstInitialEnd);
-    out.append(".");
-    tailPiece(firstInitialEnd, keptBytes);
-    tailPiece(droppedEnd, tailLength);
+    // The space goes back after the surname and a point after the first
+    // initial: " I." then the second initial, if any.
+    char initials[4] = {' '};
+    std::size_t length = 1;
+    if (keptBytes > 0) initials[length++] = tailByte(0);
+    initials[length++] = '.';
+    if (keptBytes > 1) initials[length++] = tailByte(1);
+    out.append({surname, Bytes(initials, length)});
+    const std::size_t excessFrom = keptBytes + kCutLimit;
+    if (excessFrom < tailLength) out.append(after.substr(excessFrom - initial.size()));
+    // With three words, a point at the end.
     if (secondSpace > 0) out.append(".");
 }
 

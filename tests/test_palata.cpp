@@ -1,6 +1,8 @@
 // GetPalata through the module's entry point.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "cp1251.h"
 #include "library.h"
 
@@ -52,6 +54,34 @@ TEST(GetPalata, FindsAnItemFarDownALongList) {
     for (int i = 1; i <= 30000; ++i) list += "W" + std::to_string(i) + ";";
     EXPECT_EQ(item(list, 29999), "W29999");
     EXPECT_EQ(item(list, 30001), "");
+}
+
+}  // namespace
+}  // namespace sanvel::test
+
+namespace sanvel::test {
+namespace {
+
+// The loop of removals the function is defined by: find ";", count, cut the
+// item and its ";" off the front.
+std::string itemByRemovals(std::string list, int number) {
+    for (int i = 1;; ++i) {
+        const auto end = list.find(';');
+        if (end == std::string::npos) return "";
+        if (i == number) return list.substr(0, end).substr(0, 30);
+        list.erase(0, end + 1);
+    }
+}
+
+TEST(GetPalata, AgreesWithTheRemovalsOnRandomLists) {
+    std::mt19937 random(1251);
+    for (int round = 0; round < 3000; ++round) {
+        std::string list;
+        const std::size_t length = random() % 120;
+        for (std::size_t i = 0; i < length; ++i) list += random() % 4 == 0 ? ';' : static_cast<char>('a' + random() % 3);
+        for (std::int16_t number = -1; number < 45; ++number)
+            ASSERT_EQ(item(list, number), itemByRemovals(list, number)) << list << " #" << number;
+    }
 }
 
 }  // namespace

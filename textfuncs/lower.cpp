@@ -1,11 +1,57 @@
 #include "textfuncs/lower.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace sanvel {
+
+namespace {
+
+// The letters that are not in the two plain ranges (A-Z, А-Я) all lie in
+// 0x80 to 0xBF.
+constexpr bool outsidePlainRanges(unsigned char b) { return static_cast<unsigned char>(b - 0x80) < 0x40; }
+
+// Sixteen bytes at a time with the compilers' vector extensions (GCC and
+// Clang; SSE2 on x86-64, plain code elsewhere): a row's name is lowered in
+// two or three steps instead of thirty.
+using Block = unsigned char __attribute__((vector_size(16)));
+constexpr std::size_t kBlock = sizeof(Block);
+
+// Lowers a block of sixteen bytes: the two plain ranges with vector
+// arithmetic, and, only if the block has bytes of 0x80..0xBF, those from
+// the table.
+inline void lowerBlock(const unsigned char* from, unsigned char* to) noexcept {
+    Block b;
+    std::memcpy(&b, from, kBlock);
+    const Block latin = (Block)((Block)(b - 'A') < 26);
+    const Block cyrillic = (Block)((Block)(b - 0xC0) < 32);
+    const Block rare = (Block)((Block)(b - 0x80) < 0x40);
+    const Block lowered = b + ((latin | cyrillic) & 32);
+    std::memcpy(to, &lowered, kBlock);
+    std::uint64_t halves[2];
+    std::memcpy(halves, &rare, kBlock);
+    if ((halves[0] | halves[1]) != 0) {
+        for (std::size_t i = 0; i < kBlock; ++i)
+            if (outsidePlainRanges(from[i])) to[i] = lower1251(from[i]);
+    }
+}
+
+}  // namespace
 
 void lower(Bytes text, ResultArea& out) noexcept {
     const std::size_t taken = text.size() < out.room() ? text.size() : out.room();
-    char* to = out.tail();
-    for (std::size_t i = 0; i < taken; ++i) to[i] = lowerByCodePage(text[i]);
+    const auto* from = reinterpret_cast<const unsigned char*>(text.data());
+    auto* to = reinterpret_cast<unsigned char*>(out.tail());
+    std::size_t i = 0;
+    for (; i + kBlock <= taken; i += kBlock) lowerBlock(from + i, to + i);
+    if (i < taken) {
+        // The last few bytes go through a block of their own.
+        unsigned char last[kBlock] = {};
+        unsigned char lowered[kBlock];
+        std::memcpy(last, from + i, taken - i);
+        lowerBlock(last, lowered);
+        std::memcpy(to + i, lowered, taken - i);
+    }
     out.commit(taken);
 }
 
