@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Makes a private Firebird root for the tests and the demo: a copy of the
 # installed root whose firebird.conf lets the server load external functions
-# from one folder only. Nothing under /etc is changed. Safe to run again.
+# from one folder only, and whose plugins.conf has the UDR engine look for
+# its modules in that folder too. Nothing under /etc is changed. Safe to run
+# again.
 #
 #   scripts/fbroot.sh ROOT MODULE_DIR
 # Then run the server's tools with FIREBIRD=ROOT.
@@ -24,5 +26,16 @@ done
 cat > "$root/firebird.conf" <<CONF
 # Private root for SANVEL's tests: external functions from one folder only.
 UdfAccess = Restrict $module_dir
+CONF
+
+cat > "$root/plugins.conf" <<CONF
+# Private root for SANVEL's tests: UDR modules from one folder only.
+Plugin = UDR {
+	Module = \$(dir_plugins)/udr_engine
+	Config = UDR_config
+}
+Config = UDR_config {
+	path = $module_dir
+}
 CONF
 

@@ -18,9 +18,9 @@ namespace {
 const std::set<std::string> kEntryPoints = {"Lower",      "RepSub",    "GetPalata", "GetHBS",  "GetBrigada",
                                             "GetAgeStr",  "GetAge",    "GetFio",    "GetAlias"};
 
-// The names the module defines in its dynamic symbol table, as nm reads them.
-std::set<std::string> definedDynamicSymbols() {
-    const std::string command = std::string("nm -D --defined-only '") + SANVEL_MODULE_PATH + "'";
+// The names a module defines in its dynamic symbol table, as nm reads them.
+std::set<std::string> definedDynamicSymbols(const std::string& module) {
+    const std::string command = "nm -D --defined-only '" + module + "'";
     FILE* pipe = popen(command.c_str(), "r");
     std::set<std::string> names;
     if (pipe == nullptr) return names;
@@ -41,11 +41,18 @@ TEST(ExportTable, EveryEntryPointIsFoundByName) {
 }
 
 TEST(ExportTable, ExportsTheNineEntryPointsAndNothingElse) {
-    std::set<std::string> defined = definedDynamicSymbols();
+    std::set<std::string> defined = definedDynamicSymbols(SANVEL_MODULE_PATH);
     // The linker's own version node names the module's symbol version, if any.
     std::erase_if(defined, [](const std::string& name) { return name.empty() || name.find('@') != std::string::npos; });
     EXPECT_EQ(defined, kEntryPoints);
 }
+
+#ifdef SANVEL_UDR_MODULE_PATH
+// The UDR edition exports the server's plugin entry point alone.
+TEST(ExportTable, TheUdrModuleExportsItsEntryPointAlone) {
+    EXPECT_EQ(definedDynamicSymbols(SANVEL_UDR_MODULE_PATH), std::set<std::string>{"firebird_udr_plugin"});
+}
+#endif
 
 // Two threads call the same function with different inputs, over and over;
 // each must always read its own result in its own area.

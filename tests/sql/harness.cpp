@@ -46,18 +46,25 @@ int run(const std::vector<std::string>& command, const std::vector<std::string>&
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
 }
 
-void createDeclaredDatabase(const std::string& path, const std::string& charset) {
+std::string shippedScript(const std::string& name) { return std::string(SANVEL_SQL_DIR) + "/" + name; }
+
+void createDeclaredDatabase(const std::string& path, const std::string& charset,
+                            const std::vector<std::string>& scripts) {
     std::remove(path.c_str());
     const std::string script = path + ".create.sql";
     {
         std::ofstream out(script);
         out << "SET SQL DIALECT 3;\n"
-            << "CREATE DATABASE '" << path << "' DEFAULT CHARACTER SET " << charset << ";\n"
-            << "INPUT '" << SANVEL_SQL_DIR << "/declare_sanvel.sql';\n";
+            << "CREATE DATABASE '" << path << "' DEFAULT CHARACTER SET " << charset << ";\n";
+        for (const auto& input : scripts) out << "INPUT '" << input << "';\n";
     }
     if (run({SANVEL_ISQL, "-q", "-bail", "-i", script}) != 0)
         throw std::runtime_error("isql-fb could not create " + path);
     std::remove(script.c_str());
+}
+
+int runScript(const std::string& database, const std::string& script) {
+    return run({SANVEL_ISQL, "-q", "-bail", "-i", script, database});
 }
 
 }  // namespace sanvel::sql

@@ -18,9 +18,20 @@ std::string testFileName();
 // Runs a program with arguments and environment additions; its exit code.
 int run(const std::vector<std::string>& command, const std::vector<std::string>& environment = {});
 
+// The shipped declaration scripts, in sql/.
+inline constexpr const char* kLegacyScript = "declare_sanvel.sql";
+inline constexpr const char* kUdrScript = "declare_sanvel_udr.sql";
+
+// The full path of a shipped script.
+std::string shippedScript(const std::string& name);
+
 // Creates a new database file (an old one of that name is removed) with the
-// default character set and runs the declarations script on it.
-void createDeclaredDatabase(const std::string& path, const std::string& charset);
+// default character set and runs the given scripts on it with isql-fb.
+void createDeclaredDatabase(const std::string& path, const std::string& charset,
+                            const std::vector<std::string>& scripts = {shippedScript(kLegacyScript)});
+
+// Runs a script on an existing database with isql-fb; its exit code.
+int runScript(const std::string& database, const std::string& script);
 
 }  // namespace sanvel::sql
 

@@ -16,6 +16,7 @@ struct Setting {
     const char* name;
     const char* databaseCharset;
     const char* connectionCharset;
+    const char* script = kLegacyScript;  // the edition: legacy UDF or UDR
 };
 
 // Test names show the setting's name, not its bytes.
@@ -27,6 +28,10 @@ const Setting kSettings[] = {
     {"Utf8DatabaseUtf8Connection", "UTF8", "UTF8"},
     {"Utf8DatabaseWin1251Connection", "UTF8", "WIN1251"},
     {"NoneDatabaseWin1251Connection", "NONE", "WIN1251"},
+    {"UdrWin1251DatabaseWin1251Connection", "WIN1251", "WIN1251", kUdrScript},
+    {"UdrWin1251DatabaseUtf8Connection", "WIN1251", "UTF8", kUdrScript},
+    {"UdrUtf8DatabaseUtf8Connection", "UTF8", "UTF8", kUdrScript},
+    {"UdrNoneDatabaseWin1251Connection", "NONE", "WIN1251", kUdrScript},
 };
 
 class SqlFunctions : public testing::TestWithParam<Setting> {
@@ -34,7 +39,7 @@ protected:
     void SetUp() override {
         const Setting& setting = GetParam();
         path_ = workDir() + "/" + testFileName() + ".fdb";
-        createDeclaredDatabase(path_, setting.databaseCharset);
+        createDeclaredDatabase(path_, setting.databaseCharset, {shippedScript(setting.script)});
         db_ = std::make_unique<Connection>(path_, setting.connectionCharset);
     }
 

@@ -165,6 +165,8 @@ protected:
 
         database_ = new std::string(root + "/server.fdb");
         createDeclaredDatabase(*database_, "WIN1251");
+        udrDatabase_ = new std::string(root + "/server_udr.fdb");
+        createDeclaredDatabase(*udrDatabase_, "WIN1251", {shippedScript(kUdrScript)});
         server_ = new Server(root, port);
     }
 
@@ -174,18 +176,22 @@ protected:
         if (root_ != nullptr) run({"rm", "-rf", *root_});
         delete root_;
         delete database_;
+        delete udrDatabase_;
         delete password_;
     }
 
-    static std::unique_ptr<Connection> connect(const std::string& charset) {
-        return std::make_unique<Connection>("127.0.0.1/" + std::to_string(server_->port()) + ":" + *database_, charset,
+    static std::unique_ptr<Connection> connect(const std::string& database, const std::string& charset) {
+        return std::make_unique<Connection>("127.0.0.1/" + std::to_string(server_->port()) + ":" + database, charset,
                                             Credentials{"SYSDBA", *password_});
     }
+
+    static void sixteenClientsCallEveryFunction(const std::string& database);
 
     static inline std::string* setupError_ = nullptr;
     static inline std::string* root_ = nullptr;
     static inline Server* server_ = nullptr;
     static inline std::string* database_ = nullptr;
+    static inline std::string* udrDatabase_ = nullptr;
     static inline std::string* password_ = nullptr;
 };
 
@@ -233,7 +239,7 @@ Call callFor(int client, int round) {
     return call;
 }
 
-TEST_F(SqlServer, SixteenClientsCallEveryFunctionAtOnce) {
+void SqlServer::sixteenClientsCallEveryFunction(const std::string& database) {
     constexpr int kClients = 16;
     constexpr int kRounds = 150;
     // Every expected row is made before the clients start.
@@ -247,7 +253,7 @@ TEST_F(SqlServer, SixteenClientsCallEveryFunctionAtOnce) {
     for (int client = 0; client < kClients; ++client) {
         clients.emplace_back([&, client] {
             try {
-                auto db = connect("WIN1251");
+                auto db = connect(database, "WIN1251");
                 for (const Call& call : calls[client]) {
                     const Rows rows = db->query(call.sql);
                     if (rows.size() != 1 || rows[0].size() != call.expected.size()) {
@@ -272,6 +278,10 @@ TEST_F(SqlServer, SixteenClientsCallEveryFunctionAtOnce) {
     EXPECT_EQ(wrong.load(), 0);
     EXPECT_EQ(checked.load(), kClients * kRounds);
 }
+
+TEST_F(SqlServer, SixteenClientsCallEveryFunctionAtOnce) { sixteenClientsCallEveryFunction(*database_); }
+
+TEST_F(SqlServer, SixteenClientsCallEveryUdrFunctionAtOnce) { sixteenClientsCallEveryFunction(*udrDatabase_); }
 
 }  // namespace
 }  // namespace sanvel::sql

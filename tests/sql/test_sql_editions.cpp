@@ -1,0 +1,104 @@
+// The two editions side by side in one database: the legacy declarations
+// and the UDR ones (renamed UDR_...), called on the same rows of random
+// inputs, must give the same results; and a database declared with the
+// legacy script moves to the UDR edition with its views, procedures and
+// triggers intact.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+#include <regex>
+#include <sstream>
+
+#include "cp1251.h"
+#include "fbclient.h"
+#include "harness.h"
+
+namespace sanvel::sql {
+namespace {
+
+// The UDR script with every function renamed UDR_<name>.
+std::string renamedUdrScript(const std::string& folder) {
+    std::ifstream in(shippedScript(kUdrScript));
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string renamed =
+        std::regex_replace(text.str(), std::regex("CREATE OR ALTER FUNCTION "), "CREATE OR ALTER FUNCTION UDR_");
+    const std::string path = folder + "/udr_renamed.sql";
+    std::ofstream(path) << renamed;
+    return path;
+}
+
+std::string randomText(std::mt19937& random, std::size_t maxLength) {
+    static const std::string alphabet = "aAbB ;;.-" + test::cp1251("жЖёЁ") + "0123456789";
+    std::string text;
+    const std::size_t length = random() % (maxLength + 1);
+    for (std::size_t i = 0; i < length; ++i) text += alphabet[random() % alphabet.size()];
+    return text;
+}
+
+// A text column's SQL value: NULL now and then.
+std::string valueOf(std::mt19937& random, const std::string& text) {
+    return random() % 10 == 0 ? "NULL" : literal(text);
+}
+
+TEST(SqlEditions, LegacyAndUdrGiveTheSameRows) {
+    const std::string path = workDir() + "/editions.fdb";
+    createDeclaredDatabase(path, "WIN1251", {shippedScript(kLegacyScript), renamedUdrScript(workDir())});
+    Connection db(path, "WIN1251");
+    db.execute("CREATE TABLE INPUTS (ID INTEGER, A VARCHAR(60), B VARCHAR(10), C VARCHAR(10), D VARCHAR(30), "
+               "E VARCHAR(30), N SMALLINT)");
+    std::mt19937 random(20261222);
+    for (int id = 0; id < 1500; ++id) {
+        const std::string date = std::to_string(1900 + random() % 150) + "-" + std::to_string(10 + random() % 3) + "-" +
+                                 std::to_string(10 + random() % 20);
+        const std::string dateOrNot = random() % 5 == 0 ? randomText(random, 12) : date;
+        const int number = static_cast<int>(random() % 12) - 2;
+        db.execute("INSERT INTO INPUTS VALUES (" + std::to_string(id) + ", " + valueOf(random, randomText(random, 60)) +
+                   ", " + valueOf(random, randomText(random, 3)) + ", " + valueOf(random, randomText(random, 4)) + ", " +
+                   valueOf(random, dateOrNot) + ", " + valueOf(random, date + " 10:00:00") + ", " +
+                   (random() % 10 == 0 ? "NULL" : std::to_string(number)) + ")");
+    }
+    const std::string calls[] = {
+        "LOWER1251(A)", "REPSUB(A, B, C)", "GETPALATA(A, N)", "GETHBS(N)", "GETBRIGADA(A, B, C, A, N)",
+        "GETAGESTR(D, E)", "GETAGE(D, E)", "GETFIO(A)", "GETALIAS(A, B)",
+    };
+    for (const std::string& call : calls) {
+        const Rows rows = db.query("SELECT ID, " + call + ", UDR_" + call + " FROM INPUTS ORDER BY ID");
+        ASSERT_EQ(rows.size(), 1500u);
+        int differing = 0;
+        for (const Row& row : rows) {
+            if (row[1] != row[2] && ++differing <= 3)
+                ADD_FAILURE() << call << " row " << *row[0] << ": legacy [" << test::utf8(row[1].value_or("NULL"))
+                              << "] udr [" << test::utf8(row[2].value_or("NULL")) << "]";
+        }
+        EXPECT_EQ(differing, 0) << call;
+    }
+}
+
+TEST(SqlEditions, TheUdrScriptMigratesALegacyDatabase) {
+    const std::string path = workDir() + "/migration.fdb";
+    createDeclaredDatabase(path, "WIN1251");
+    {
+        Connection db(path, "WIN1251");
+        db.execute("CREATE TABLE PERSON (FULL_NAME VARCHAR(100), SHORT_NAME VARCHAR(200))");
+        db.execute("CREATE VIEW PERSON_SHORT AS SELECT GETFIO(FULL_NAME) AS SHORT_NAME FROM PERSON");
+        db.execute("CREATE PROCEDURE SHORTEN (NAME VARCHAR(100)) RETURNS (SHORT_NAME VARCHAR(200)) AS "
+                   "BEGIN SHORT_NAME = GETFIO(LOWER1251(NAME)); SUSPEND; END");
+        db.execute("CREATE TRIGGER PERSON_BI FOR PERSON BEFORE INSERT AS "
+                   "BEGIN NEW.SHORT_NAME = GETFIO(NEW.FULL_NAME); END");
+        db.execute("INSERT INTO PERSON (FULL_NAME) VALUES ('Ivanov Ivan Ivanovich')");
+    }
+    ASSERT_EQ(runScript(path, shippedScript(kUdrScript)), 0);
+
+    Connection db(path, "WIN1251");
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM RDB$FUNCTIONS WHERE RDB$SYSTEM_FLAG = 0 AND RDB$ENGINE_NAME = 'UDR'"), "9");
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM RDB$FUNCTIONS WHERE RDB$LEGACY_FLAG = 1"), "0");
+    db.execute("INSERT INTO PERSON (FULL_NAME) VALUES ('Petrov Petr Petrovich')");
+    EXPECT_EQ(db.query("SELECT SHORT_NAME FROM PERSON ORDER BY 1"), (Rows{{"Ivanov I.I."}, {"Petrov P.P."}}));
+    EXPECT_EQ(db.query("SELECT SHORT_NAME FROM PERSON_SHORT ORDER BY 1"), (Rows{{"Ivanov I.I."}, {"Petrov P.P."}}));
+    EXPECT_EQ(db.scalar("SELECT SHORT_NAME FROM SHORTEN('SIDOROV SIDOR')"), "sidorov s.");
+}
+
+}  // namespace
+}  // namespace sanvel::sql
