@@ -1,8 +1,8 @@
 // Per-row cost of the functions inside Firebird, embedded, over a table of
 // people (1 000 000 rows by default), against a plain scan, the server's
 // own built-in functions, the peer UDF library that ships with the server
-// (ib_udf) and a no-op call of our own (GETALIAS(s, '') returns its
-// argument without work). Every query is run several times, interleaved,
+// (ib_udf), a no-op call of our own (GETALIAS(s, '') returns its argument
+// without work) and the UDR edition of the functions (named UDR_...). Every query is run several times, interleaved,
 // and its median taken; times are per row, net of the scan.
 //   sanvel_sql_bench DATABASE [ROWS] [REPEATS]
 // FIREBIRD must name a server root whose UdfAccess allows the module's
@@ -54,6 +54,16 @@ const std::vector<Query> kQueries = {
     {"built-in DATEDIFF", "DATEDIFF(YEAR FROM BORN TO SEEN)", "builtin"},
     {"ib_udf lower", "CHAR_LENGTH(IB_LOWER(FULL_NAME))", "peer"},
     {"ib_udf strlen", "IB_STRLEN(FULL_NAME)", "peer"},
+    {"UDR no-op GETALIAS(s, '')", "CHAR_LENGTH(UDR_GETALIAS(FULL_NAME, ''))", "udr"},
+    {"UDR GETFIO", "CHAR_LENGTH(UDR_GETFIO(FULL_NAME))", "udr"},
+    {"UDR LOWER1251", "CHAR_LENGTH(UDR_LOWER1251(FULL_NAME))", "udr"},
+    {"UDR REPSUB", "CHAR_LENGTH(UDR_REPSUB(NOTE, 'a', 'b'))", "udr"},
+    {"UDR GETPALATA", "CHAR_LENGTH(UDR_GETPALATA(WARDS, 3))", "udr"},
+    {"UDR GETBRIGADA", "CHAR_LENGTH(UDR_GETBRIGADA(TEAM1, TEAM2, TEAM3, TEAM4, 3))", "udr"},
+    {"UDR GETHBS", "CHAR_LENGTH(UDR_GETHBS(HBS))", "udr"},
+    {"UDR GETAGE", "UDR_GETAGE(BORN, SEEN)", "udr"},
+    {"UDR GETAGESTR", "CHAR_LENGTH(UDR_GETAGESTR(BORN, SEEN))", "udr"},
+    {"UDR GETALIAS", "CHAR_LENGTH(UDR_GETALIAS(FULL_NAME, NICK))", "udr"},
 };
 
 void fill(Connection& db, long rows) {
@@ -133,6 +143,14 @@ int main(int argc, char** argv) {
             const double ratio = net(q.name) / net(floor);
             std::printf("%-12s / no-op with the same arguments: %.2f (target <= 1.10) %s\n", q.name.c_str(), ratio,
                         ratio <= 1.10 ? "met" : "MISSED");
+        }
+        std::printf("\nUDR edition / legacy edition, net of scan (target <= 0.33 for LOWER1251, GETFIO, REPSUB):\n");
+        for (const Query& q : kQueries) {
+            if (q.group != "udr" || q.name.find("no-op") != std::string::npos) continue;
+            const std::string legacy = q.name.substr(4);
+            const double ratio = net(q.name) / net(legacy);
+            const bool targeted = legacy == "LOWER1251" || legacy == "GETFIO" || legacy == "REPSUB";
+            std::printf("%-12s %.2f %s\n", legacy.c_str(), ratio, targeted ? (ratio <= 0.33 ? "met" : "MISSED") : "");
         }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The SQL-level benchmark: builds the module and the benchmark in Release,
 # makes a private server root that allows the module's folder and the
-# server's own UDF folder (for ib_udf), creates an embedded WIN1251
-# database of ROWS people and prints the per-row table.
+# server's own UDF folder (for ib_udf) and finds the UDR module there,
+# creates an embedded WIN1251 database of ROWS people with both editions
+# declared and prints the per-row table.
 #   bench/sql_bench.sh [ROWS] [REPEATS]      defaults: 1000000 5
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -25,4 +26,7 @@ INPUT '$here/sql/declare_sanvel.sql';
 SQL
     FIREBIRD="$root" isql-fb -q -bail -i "$build/create.sql"
 fi
+# The UDR edition beside the legacy one, its functions renamed UDR_...
+sed 's/CREATE OR ALTER FUNCTION /CREATE OR ALTER FUNCTION UDR_/' "$here/sql/declare_sanvel_udr.sql" > "$build/udr_renamed.sql"
+FIREBIRD="$root" isql-fb -q -bail -i "$build/udr_renamed.sql" "$database"
 FIREBIRD="$root" "$build/bench/sanvel_sql_bench" "$database" "$rows" "$repeats"

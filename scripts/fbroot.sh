@@ -5,11 +5,14 @@
 # its modules in that folder too. Nothing under /etc is changed. Safe to run
 # again.
 #
-#   scripts/fbroot.sh ROOT MODULE_DIR
-# Then run the server's tools with FIREBIRD=ROOT.
+#   scripts/fbroot.sh ROOT MODULE_DIR [UDR_DIR]
+# UDR_DIR, where the UDR engine looks, is MODULE_DIR unless given. Then run
+# the server's tools with FIREBIRD=ROOT.
 set -euo pipefail
-root=${1:?usage: fbroot.sh ROOT MODULE_DIR}
-module_dir=$(cd "${2:?usage: fbroot.sh ROOT MODULE_DIR}" && pwd)
+usage="usage: fbroot.sh ROOT MODULE_DIR [UDR_DIR]"
+root=${1:?$usage}
+module_dir=$(cd "${2:?$usage}" && pwd)
+udr_dir=$(cd "${3:-$module_dir}" && pwd)
 installed=${SANVEL_FIREBIRD_ROOT:-/usr/lib/x86_64-linux-gnu/firebird/3.0}
 
 mkdir -p "$root"
@@ -35,7 +38,7 @@ Plugin = UDR {
 	Config = UDR_config
 }
 Config = UDR_config {
-	path = $module_dir
+	path = $udr_dir
 }
 CONF
 

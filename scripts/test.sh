@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Builds SANVEL and runs every test: the Windows DLLs under Wine, the unit
-# tests under the sanitizers, a bounded fuzz run, and last the unit tests
-# through the loaded module and the SQL tests in a real Firebird (embedded
-# and as a server).
+# tests under the sanitizers, a bounded fuzz run, a smoke run of the
+# benchmarks, the Debian package installed and purged (as root), and last
+# the unit tests through the loaded module and the SQL tests in a real
+# Firebird (embedded and as a server, both editions).
 #   scripts/test.sh            build folder: build/ (SANVEL_BUILD_DIR to change)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-bash "$here/scripts/deps.sh" windows clang libclang-rt-14-dev
+bash "$here/scripts/deps.sh" windows clang libclang-rt-14-dev dpkg-dev
 build=${SANVEL_BUILD_DIR:-$here/build}
 jobs=$(nproc)
 
@@ -16,8 +17,16 @@ echo "== Sanitizers"
 bash "$here/scripts/sanitize.sh"
 echo "== Fuzzing, bounded"
 bash "$here/scripts/fuzz.sh" "${SANVEL_FUZZ_SECONDS:-50}"
+echo "== Benchmarks build and start"
+bash "$here/bench/smoke.sh"
+if [ "$(id -u)" -eq 0 ]; then
+    echo "== Debian package: install, check, purge"
+    bash "$here/scripts/package_test.sh"
+else
+    echo "== Debian package test skipped: it installs a package, run as root"
+fi
 
-echo "== Linux module: unit and SQL tests"
+echo "== Linux modules: unit and SQL tests"
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$jobs"
 ctest --test-dir "$build" -j "$jobs" --output-on-failure

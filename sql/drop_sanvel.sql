@@ -1,4 +1,5 @@
-/* SANVEL: drops the nine external function declarations. Views, procedures
+/* SANVEL: drops the nine function declarations, of either edition (legacy
+ * UDF or UDR). Views, procedures
  * and triggers that use them must be changed or dropped first. */
 DROP EXTERNAL FUNCTION LOWER1251;
 DROP EXTERNAL FUNCTION REPSUB;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <stdexcept>
 
@@ -46,7 +47,11 @@ int run(const std::vector<std::string>& command, const std::vector<std::string>&
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
 }
 
-std::string shippedScript(const std::string& name) { return std::string(SANVEL_SQL_DIR) + "/" + name; }
+std::string shippedScript(const std::string& name) {
+    // The package test points the suite at the installed scripts.
+    const char* installed = std::getenv("SANVEL_TEST_SQL_DIR");
+    return std::string(installed != nullptr ? installed : SANVEL_SQL_DIR) + "/" + name;
+}
 
 void createDeclaredDatabase(const std::string& path, const std::string& charset,
                             const std::vector<std::string>& scripts) {

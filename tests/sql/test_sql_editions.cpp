@@ -100,5 +100,16 @@ TEST(SqlEditions, TheUdrScriptMigratesALegacyDatabase) {
     EXPECT_EQ(db.scalar("SELECT SHORT_NAME FROM SHORTEN('SIDOROV SIDOR')"), "sidorov s.");
 }
 
+// The drop script removes the declarations of either edition.
+TEST(SqlEditions, TheDropScriptRemovesEitherEdition) {
+    for (const char* script : {kLegacyScript, kUdrScript}) {
+        const std::string path = workDir() + "/drop_" + script + ".fdb";
+        createDeclaredDatabase(path, "WIN1251", {shippedScript(script)});
+        ASSERT_EQ(runScript(path, shippedScript("drop_sanvel.sql")), 0) << script;
+        Connection db(path, "WIN1251");
+        EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM RDB$FUNCTIONS WHERE RDB$SYSTEM_FLAG = 0"), "0") << script;
+    }
+}
+
 }  // namespace
 }  // namespace sanvel::sql

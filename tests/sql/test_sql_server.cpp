@@ -139,7 +139,12 @@ protected:
         // tests of this suite side by side.
         root_ = new std::string(workDir() + "/server-root-" + std::to_string(getpid()));
         const std::string& root = *root_;
-        require(run({"bash", SANVEL_FBROOT_SCRIPT, root, SANVEL_MODULE_DIR}) == 0, "private root");
+        // The package test points the server at the installed modules.
+        const char* udfDir = std::getenv("SANVEL_TEST_UDF_DIR");
+        const char* udrDir = std::getenv("SANVEL_TEST_UDR_DIR");
+        require(run({"bash", SANVEL_FBROOT_SCRIPT, root, udfDir ? udfDir : SANVEL_MODULE_DIR,
+                     udrDir ? udrDir : SANVEL_MODULE_DIR}) == 0,
+                "private root");
         const int port = freeLoopbackPort();
         {
             std::ofstream conf(root + "/firebird.conf", std::ios::app);

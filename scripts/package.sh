@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Builds the packages into build/packages: the Debian package (the UDF and
+# UDR modules, the SQL scripts and the README) and the Windows zip (both
+# DLLs, the SQL scripts and an install text). The version is the CMake
+# project's.
+#   scripts/package.sh
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+bash "$here/scripts/deps.sh" windows dpkg-dev
+build=${SANVEL_BUILD_DIR:-$here/build}
+out="$build/packages"
+mkdir -p "$out"
+version=$(sed -n 's/^project(SANVEL VERSION \([0-9.]*\).*/\1/p' "$here/CMakeLists.txt")
+
+cmake -S "$here" -B "$build/package" -DCMAKE_BUILD_TYPE=Release -DSANVEL_BUILD_TESTS=OFF \
+      -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
+cmake --build "$build/package" -j "$(nproc)" >/dev/null
+(cd "$build/package" && cpack -B "$out" >/dev/null)
+rm -rf "$out/_CPack_Packages"
+
+stage="$build/package/windows/sanvel-$version-windows"
+rm -rf "$stage"
+mkdir -p "$stage/sql"
+for arch in x86 x64; do
+    dlls="$build/package/win-$arch"
+    cmake -S "$here" -B "$dlls" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-$arch.cmake" \
+          -DCMAKE_BUILD_TYPE=Release -DSANVEL_BUILD_TESTS=OFF >/dev/null
+    cmake --build "$dlls" -j "$(nproc)" >/dev/null
+    mkdir -p "$stage/$arch"
+    cp "$dlls/SANVEL.dll" "$stage/$arch/"
+done
+cp "$here"/sql/declare_sanvel.sql "$here"/sql/drop_sanvel.sql "$stage/sql/"
+sed "s/@VERSION@/$version/" "$here/packaging/windows-install.txt" > "$stage/INSTALL.txt"
+rm -f "$out/sanvel-$version-windows.zip"
+(cd "$stage/.." && cmake -E tar cf "$out/sanvel-$version-windows.zip" --format=zip "sanvel-$version-windows")
+ls -l "$out"
