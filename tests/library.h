@@ -9,15 +9,13 @@
 #include <stdexcept>
 #include <string>
 
+#include "boundary/exports.h"
+
 namespace sanvel::test {
 
-using TextFn1 = const char* (*)(const char*);
-using TextFn2 = const char* (*)(const char*, const char*);
-using TextFn3 = const char* (*)(const char*, const char*, const char*);
-using ListFn = const char* (*)(const char*, const std::int16_t*);
-using FlagFn = const char* (*)(const std::int16_t*);
-using RosterFn = const char* (*)(const char*, const char*, const char*, const char*, const std::int16_t*);
-using AgeFn = std::int32_t (*)(const char*, const char*);
+// Pointers of exactly the exported functions' types.
+template <auto& Function>
+using EntryPoint = decltype(&Function);
 
 class Library {
     // Opened first: the entry points below are found in it.
@@ -38,15 +36,15 @@ public:
         return reinterpret_cast<Fn>(address);
     }
 
-    TextFn1 Lower = entry<TextFn1>("Lower");
-    TextFn3 RepSub = entry<TextFn3>("RepSub");
-    ListFn GetPalata = entry<ListFn>("GetPalata");
-    FlagFn GetHBS = entry<FlagFn>("GetHBS");
-    RosterFn GetBrigada = entry<RosterFn>("GetBrigada");
-    TextFn2 GetAgeStr = entry<TextFn2>("GetAgeStr");
-    AgeFn GetAge = entry<AgeFn>("GetAge");
-    TextFn1 GetFio = entry<TextFn1>("GetFio");
-    TextFn2 GetAlias = entry<TextFn2>("GetAlias");
+    EntryPoint<::Lower> Lower = entry<EntryPoint<::Lower>>("Lower");
+    EntryPoint<::RepSub> RepSub = entry<EntryPoint<::RepSub>>("RepSub");
+    EntryPoint<::GetPalata> GetPalata = entry<EntryPoint<::GetPalata>>("GetPalata");
+    EntryPoint<::GetHBS> GetHBS = entry<EntryPoint<::GetHBS>>("GetHBS");
+    EntryPoint<::GetBrigada> GetBrigada = entry<EntryPoint<::GetBrigada>>("GetBrigada");
+    EntryPoint<::GetAgeStr> GetAgeStr = entry<EntryPoint<::GetAgeStr>>("GetAgeStr");
+    EntryPoint<::GetAge> GetAge = entry<EntryPoint<::GetAge>>("GetAge");
+    EntryPoint<::GetFio> GetFio = entry<EntryPoint<::GetFio>>("GetFio");
+    EntryPoint<::GetAlias> GetAlias = entry<EntryPoint<::GetAlias>>("GetAlias");
 
 private:
     Library() = default;

@@ -8,17 +8,14 @@
 #include <cstdio>
 #include <string>
 
+#include "boundary/exports.h"
 #include "cp1251.h"
 
 namespace {
 
-using TextFn1 = const char*(__cdecl*)(const char*);
-using TextFn2 = const char*(__cdecl*)(const char*, const char*);
-using TextFn3 = const char*(__cdecl*)(const char*, const char*, const char*);
-using ListFn = const char*(__cdecl*)(const char*, const std::int16_t*);
-using FlagFn = const char*(__cdecl*)(const std::int16_t*);
-using RosterFn = const char*(__cdecl*)(const char*, const char*, const char*, const char*, const std::int16_t*);
-using AgeFn = std::int32_t(__cdecl*)(const char*, const char*);
+// Pointers of exactly the exported functions' types (cdecl on x86).
+template <auto& Function>
+using EntryPoint = decltype(&Function);
 
 int passed = 0, failed = 0;
 
@@ -47,25 +44,25 @@ Entry entries[] = {
     {"GetAge", 7, nullptr}, {"GetFio", 8, nullptr},    {"GetAlias", 9, nullptr},
 };
 
-template <typename Fn>
-Fn entry(const char* name) {
+template <auto& Function>
+EntryPoint<Function> entry(const char* name) {
     for (const Entry& e : entries)
-        if (std::string(e.name) == name) return reinterpret_cast<Fn>(reinterpret_cast<void*>(e.address));
+        if (std::string(e.name) == name) return reinterpret_cast<EntryPoint<Function>>(reinterpret_cast<void*>(e.address));
     return nullptr;
 }
 
 std::string w(const char* utf8) { return sanvel::test::cp1251(utf8); }
 
 void callEveryFunction() {
-    auto Lower = entry<TextFn1>("Lower");
-    auto RepSub = entry<TextFn3>("RepSub");
-    auto GetPalata = entry<ListFn>("GetPalata");
-    auto GetHBS = entry<FlagFn>("GetHBS");
-    auto GetBrigada = entry<RosterFn>("GetBrigada");
-    auto GetAgeStr = entry<TextFn2>("GetAgeStr");
-    auto GetAge = entry<AgeFn>("GetAge");
-    auto GetFio = entry<TextFn1>("GetFio");
-    auto GetAlias = entry<TextFn2>("GetAlias");
+    auto Lower = entry<::Lower>("Lower");
+    auto RepSub = entry<::RepSub>("RepSub");
+    auto GetPalata = entry<::GetPalata>("GetPalata");
+    auto GetHBS = entry<::GetHBS>("GetHBS");
+    auto GetBrigada = entry<::GetBrigada>("GetBrigada");
+    auto GetAgeStr = entry<::GetAgeStr>("GetAgeStr");
+    auto GetAge = entry<::GetAge>("GetAge");
+    auto GetFio = entry<::GetFio>("GetFio");
+    auto GetAlias = entry<::GetAlias>("GetAlias");
 
     const std::pair<std::string, std::string> fio[] = {
         {w("Иванов Иван Иванович"), w("Иванов И.И.")}, {"Ivanov Ivan", "Ivanov I."}, {"Ivanov  Ivan", "Ivanov I.v."},
@@ -122,8 +119,8 @@ struct ThreadJob {
 
 DWORD WINAPI runJob(LPVOID parameter) {
     auto* job = static_cast<ThreadJob*>(parameter);
-    auto GetFio = entry<TextFn1>("GetFio");
-    auto RepSub = entry<TextFn3>("RepSub");
+    auto GetFio = entry<::GetFio>("GetFio");
+    auto RepSub = entry<::RepSub>("RepSub");
     for (int i = 0; i < 20000; ++i) {
         if (job->expected != GetFio(job->name.c_str())) ++job->mismatches;
         if (std::string(RepSub(job->name.c_str(), " ", "_")).find(' ') != std::string::npos) ++job->mismatches;
