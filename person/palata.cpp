@@ -13,23 +13,35 @@ namespace {
 using Block = unsigned char __attribute__((vector_size(16)));
 constexpr std::size_t kBlock = sizeof(Block);
 
-int separatorsIn(const char* bytes) noexcept {
+// Each lane of the result is 1 where the byte is ";".
+inline Block separatorFlags(const char* bytes) noexcept {
     Block b;
     std::memcpy(&b, bytes, kBlock);
-    const Block found = (Block)(b == ';') & 1;
+    return (Block)(b == ';') & 1;
+}
+
+// The sum of the lanes (at most 255 in all).
+inline int laneSum(Block lanes) noexcept {
     std::uint64_t halves[2];
-    std::memcpy(halves, &found, kBlock);
-    // Each byte is 0 or 1; a multiplication adds the eight bytes of a half
-    // into its top byte (a portable popcount of this shape).
+    std::memcpy(halves, &lanes, kBlock);
+    // A multiplication adds the eight bytes of a word into its top byte.
     constexpr std::uint64_t kOnes = 0x0101010101010101u;
     return static_cast<int>(((halves[0] + halves[1]) * kOnes) >> 56);
 }
 
-// Offset just past the (skip + 1)-th ";" of s, or npos.
+// Offset just past the (skip + 1)-th ";" of s, or npos. Four blocks are
+// counted together, then single blocks, then bytes.
 std::size_t afterSeparator(Bytes s, int skip) noexcept {
     std::size_t i = 0;
+    const char* data = s.data();
+    for (; i + 4 * kBlock <= s.size(); i += 4 * kBlock) {
+        const int count = laneSum(separatorFlags(data + i) + separatorFlags(data + i + kBlock) +
+                                  separatorFlags(data + i + 2 * kBlock) + separatorFlags(data + i + 3 * kBlock));
+        if (count > skip) break;
+        skip -= count;
+    }
     for (; i + kBlock <= s.size(); i += kBlock) {
-        const int count = separatorsIn(s.data() + i);
+        const int count = laneSum(separatorFlags(data + i));
         if (count > skip) break;
         skip -= count;
     }

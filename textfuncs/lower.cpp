@@ -1,5 +1,6 @@
 #include "textfuncs/lower.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -30,9 +31,16 @@ inline void lowerBlock(const unsigned char* from, unsigned char* to) noexcept {
     std::memcpy(to, &lowered, kBlock);
     std::uint64_t halves[2];
     std::memcpy(halves, &rare, kBlock);
-    if ((halves[0] | halves[1]) != 0) {
-        for (std::size_t i = 0; i < kBlock; ++i)
-            if (outsidePlainRanges(from[i])) to[i] = lower1251(from[i]);
+    // Only the lanes that hold such a byte go through the table: a name
+    // with one "Ё" costs one lookup.
+    for (std::size_t half = 0; half < 2; ++half) {
+        std::uint64_t lanes = halves[half];
+        while (lanes != 0) {
+            const auto lane = static_cast<std::size_t>(std::countr_zero(lanes)) / 8;
+            const std::size_t i = half * 8 + (std::endian::native == std::endian::little ? lane : 7 - lane);
+            to[i] = lower1251(from[i]);
+            lanes &= ~(std::uint64_t{0xFF} << (lane * 8));
+        }
     }
 }
 
