@@ -6,7 +6,7 @@
 #   scripts/deps.sh PACKAGE...   also these packages
 set -euo pipefail
 packages=(cmake make g++ binutils libgtest-dev libbenchmark-dev
-          firebird3.0-server firebird3.0-utils firebird-dev)
+          firebird3.0-server firebird3.0-utils firebird-dev libboost-dev)
 for extra in "$@"; do
     case "$extra" in
         windows) packages+=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686
@@ -33,4 +33,4 @@ done
 echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -qq
-apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+apt-get install -y -qq "${missing[@]}" >/dev/null
