@@ -104,6 +104,9 @@ TEST_P(SqlFunctions, EveryFunction) {
         {"GETALIAS('Имя', 'Псевдоним')", "Псевдоним"},
         {"GETALIAS('Имя', '')", "Имя"},
         {"GETALIAS('Имя', ' ')", " "},
+        // A text ends at its first zero byte, in both editions.
+        {"GETFIO('Ivanov' || ASCII_CHAR(0) || ' Ivan')", "Ivanov"},
+        {"CHAR_LENGTH(GETALIAS('Ivanov' || ASCII_CHAR(0) || ' Ivan', ''))", "6"},
     });
 }
 
