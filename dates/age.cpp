@@ -28,10 +28,12 @@ std::uint16_t compareFields(std::uint16_t birthYear, std::uint16_t birthMonth, s
     return static_cast<std::uint16_t>(referenceYear - birthYear);
 }
 
-// Digits at the ten places of a plain date, or -1 where one is no digit.
-int digitsAt(Bytes date, std::size_t from, std::size_t count) noexcept {
+// A field of plain digits, or -1 where one of its places is no digit. The
+// caller has checked that the date reaches the end of the day field.
+int digitsAt(Bytes date, DateField field) noexcept {
     int value = 0;
-    for (std::size_t i = from; i < from + count; ++i) {
+    const auto from = static_cast<std::size_t>(field.index - 1);
+    for (std::size_t i = from; i < from + static_cast<std::size_t>(field.count); ++i) {
         const unsigned digit = static_cast<unsigned char>(date[i]) - static_cast<unsigned>('0');
         if (digit > 9) return -1;
         value = value * 10 + static_cast<int>(digit);
@@ -43,8 +45,8 @@ int digitsAt(Bytes date, std::size_t from, std::size_t count) noexcept {
 // separators); nothing otherwise, and the full rules decide.
 std::optional<std::uint16_t> plainAge(Bytes birth, Bytes reference) noexcept {
     if (birth.size() < kDateFieldsLength || reference.size() < kDateFieldsLength) return std::nullopt;
-    const int fields[6] = {digitsAt(birth, 0, 4), digitsAt(birth, 5, 2),     digitsAt(birth, 8, 2),
-                           digitsAt(reference, 0, 4), digitsAt(reference, 5, 2), digitsAt(reference, 8, 2)};
+    const int fields[6] = {digitsAt(birth, kYear),     digitsAt(birth, kMonth),     digitsAt(birth, kDay),
+                           digitsAt(reference, kYear), digitsAt(reference, kMonth), digitsAt(reference, kDay)};
     for (int field : fields)
         if (field < 0) return std::nullopt;
     const auto f = [&](int i) { return static_cast<std::uint16_t>(fields[i]); };
@@ -83,13 +85,11 @@ std::int32_t age(Bytes birth, Bytes reference) noexcept {
 void ageText(Bytes birth, Bytes reference, ResultArea& out) noexcept {
     out.clear();
     const auto years = ageInYears(birth, reference);
-    if (!years || *years == 0 || *years >= 1000) return;
-    char digits[3];
-    std::size_t length = 0;
-    if (*years >= 100) digits[length++] = static_cast<char>('0' + *years / 100);
-    if (*years >= 10) digits[length++] = static_cast<char>('0' + *years / 10 % 10);
-    digits[length++] = static_cast<char>('0' + *years % 10);
-    out.append(Bytes(digits, length));
+    if (!years || *years == 0) return;
+    // A cut number would be a wrong one: an age that does not fit is left out.
+    const DecimalText digits(*years);
+    if (digits.view().size() > out.capacity()) return;
+    out.append(digits.view());
 }
 
 }  // namespace sanvel

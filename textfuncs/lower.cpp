@@ -8,10 +8,6 @@ namespace sanvel {
 
 namespace {
 
-// The letters that are not in the two plain ranges (A-Z, А-Я) all lie in
-// 0x80 to 0xBF.
-constexpr bool outsidePlainRanges(unsigned char b) { return static_cast<unsigned char>(b - 0x80) < 0x40; }
-
 // Sixteen bytes at a time with the compilers' vector extensions (GCC and
 // Clang; SSE2 on x86-64, plain code elsewhere): a row's name is lowered in
 // two or three steps instead of thirty.
@@ -26,6 +22,7 @@ inline void lowerBlock(const unsigned char* from, unsigned char* to) noexcept {
     std::memcpy(&b, from, kBlock);
     const Block latin = (Block)((Block)(b - 'A') < 26);
     const Block cyrillic = (Block)((Block)(b - 0xC0) < 32);
+    // The capitals outside A-Z and А-Я all lie in 0x80..0xBF.
     const Block rare = (Block)((Block)(b - 0x80) < 0x40);
     const Block lowered = b + ((latin | cyrillic) & 32);
     std::memcpy(to, &lowered, kBlock);
