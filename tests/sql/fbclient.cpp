@@ -4,7 +4,22 @@
 #include <cstring>
 #include <memory>
 
+#include "client_api.h"
+
 namespace sanvel::sql {
+
+#ifndef _WIN32
+const ClientApi& clientApi() {
+#define SANVEL_CLIENT_LINKED(name) linked.name = &::name;
+    static const ClientApi api = [] {
+        ClientApi linked;
+        SANVEL_CLIENT_FUNCTIONS(SANVEL_CLIENT_LINKED)
+        return linked;
+    }();
+#undef SANVEL_CLIENT_LINKED
+    return api;
+}
+#endif
 
 namespace {
 
@@ -12,7 +27,7 @@ namespace {
     std::string message = what;
     char line[1024];
     const ISC_STATUS* vector = status;
-    while (fb_interpret(line, sizeof line, &vector) > 0) message += "\n  " + std::string(line);
+    while (clientApi().fb_interpret(line, sizeof line, &vector) > 0) message += "\n  " + std::string(line);
     throw DatabaseError(message);
 }
 
@@ -24,18 +39,18 @@ class Transaction {
 public:
     explicit Transaction(isc_db_handle* db) {
         ISC_STATUS_ARRAY status;
-        isc_start_transaction(status, &handle_, 1, db, 0, nullptr);
+        clientApi().isc_start_transaction(status, &handle_, 1, db, 0, nullptr);
         check(status, "start transaction");
     }
     ~Transaction() {
         if (handle_ != 0) {
             ISC_STATUS_ARRAY status;
-            isc_rollback_transaction(status, &handle_);
+            clientApi().isc_rollback_transaction(status, &handle_);
         }
     }
     void commit() {
         ISC_STATUS_ARRAY status;
-        isc_commit_transaction(status, &handle_);
+        clientApi().isc_commit_transaction(status, &handle_);
         check(status, "commit");
     }
     isc_tr_handle* handle() { return &handle_; }
@@ -70,19 +85,20 @@ Connection::Connection(const std::string& dsn, const std::string& charset, const
         appendParameter(dpb, isc_dpb_password, login->password);
     }
     ISC_STATUS_ARRAY status;
-    isc_attach_database(status, 0, dsn.c_str(), &db_, static_cast<short>(dpb.size()), dpb.data());
+    clientApi().isc_attach_database(status, 0, dsn.c_str(), &db_, static_cast<short>(dpb.size()), dpb.data());
     check(status, "attach " + dsn);
 }
 
 Connection::~Connection() {
     ISC_STATUS_ARRAY status;
-    if (db_ != 0) isc_detach_database(status, &db_);
+    if (db_ != 0) clientApi().isc_detach_database(status, &db_);
 }
 
 void Connection::execute(const std::string& statement) {
     Transaction transaction(&db_);
     ISC_STATUS_ARRAY status;
-    isc_dsql_execute_immediate(status, &db_, transaction.handle(), 0, statement.c_str(), SQL_DIALECT_V6, nullptr);
+    clientApi().isc_dsql_execute_immediate(status, &db_, transaction.handle(), 0, statement.c_str(), SQL_DIALECT_V6,
+                                           nullptr);
     check(status, statement.substr(0, 200));
     transaction.commit();
 }
@@ -91,22 +107,22 @@ Rows Connection::query(const std::string& statement) {
     Transaction transaction(&db_);
     ISC_STATUS_ARRAY status;
     isc_stmt_handle handle = 0;
-    isc_dsql_allocate_statement(status, &db_, &handle);
+    clientApi().isc_dsql_allocate_statement(status, &db_, &handle);
     check(status, "allocate statement");
     struct Freed {
         isc_stmt_handle* handle;
         ~Freed() {
             ISC_STATUS_ARRAY status;
-            isc_dsql_free_statement(status, handle, DSQL_drop);
+            clientApi().isc_dsql_free_statement(status, handle, DSQL_drop);
         }
     } freed{&handle};
 
     SqlDescriptor out(1);
-    isc_dsql_prepare(status, transaction.handle(), &handle, 0, statement.c_str(), SQL_DIALECT_V6, out.area);
+    clientApi().isc_dsql_prepare(status, transaction.handle(), &handle, 0, statement.c_str(), SQL_DIALECT_V6, out.area);
     check(status, statement.substr(0, 200));
     const short columns = out.area->sqld;
     SqlDescriptor described(columns > 0 ? columns : 1);
-    isc_dsql_describe(status, &handle, SQL_DIALECT_V6, described.area);
+    clientApi().isc_dsql_describe(status, &handle, SQL_DIALECT_V6, described.area);
     check(status, "describe");
 
     // Every column is read as text: the server converts numbers and dates.
@@ -122,12 +138,12 @@ Rows Connection::query(const std::string& statement) {
         column.sqldata = buffers.back().get();
         column.sqlind = &nulls[static_cast<std::size_t>(i)];
     }
-    isc_dsql_execute(status, transaction.handle(), &handle, SQL_DIALECT_V6, nullptr);
+    clientApi().isc_dsql_execute(status, transaction.handle(), &handle, SQL_DIALECT_V6, nullptr);
     check(status, statement.substr(0, 200));
 
     Rows rows;
     for (;;) {
-        const ISC_STATUS fetched = isc_dsql_fetch(status, &handle, SQL_DIALECT_V6, described.area);
+        const ISC_STATUS fetched = clientApi().isc_dsql_fetch(status, &handle, SQL_DIALECT_V6, described.area);
         if (fetched == 100) break;
         check(status, "fetch");
         Row row;
@@ -151,6 +167,17 @@ Value Connection::scalar(const std::string& statement) {
     const Rows rows = query(statement);
     if (rows.size() != 1 || rows[0].size() != 1) throw DatabaseError("not one value: " + statement.substr(0, 200));
     return rows[0][0];
+}
+
+void createDatabase(const std::string& path, const std::string& charset) {
+    const std::string statement = "CREATE DATABASE " + literal(path) + " DEFAULT CHARACTER SET " + charset;
+    ISC_STATUS_ARRAY status;
+    isc_db_handle db = 0;
+    isc_tr_handle transaction = 0;
+    clientApi().isc_dsql_execute_immediate(status, &db, &transaction, 0, statement.c_str(), SQL_DIALECT_V6, nullptr);
+    check(status, statement);
+    clientApi().isc_detach_database(status, &db);
+    check(status, "detach " + path);
 }
 
 std::string literal(const std::string& text) {

@@ -45,6 +45,11 @@ private:
     isc_db_handle db_ = 0;
 };
 
+// Creates a database file with a default character set and detaches. The
+// Linux suites make theirs with isql-fb (harness.h); the Windows runtimes
+// have no isql.
+void createDatabase(const std::string& path, const std::string& charset);
+
 // An SQL string literal of any text: quotes doubled.
 std::string literal(const std::string& text);
 

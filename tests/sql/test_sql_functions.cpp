@@ -4,10 +4,13 @@
 // set; the results must be the same in every setting.
 #include <gtest/gtest.h>
 
+#include <span>
+
 #include "cp1251.h"
 #include "fbclient.h"
 #include "harness.h"
 #include "oracles.h"
+#include "sql_cases.h"
 
 namespace sanvel::sql {
 namespace {
@@ -55,13 +58,8 @@ protected:
         return readable(*value);
     }
 
-    struct ExpressionCase {
-        const char* expression;
-        const char* expected;
-    };
-
-    void expect(std::initializer_list<ExpressionCase> cases) {
-        for (const auto& c : cases) {
+    void expect(std::span<const cases::ExpressionCase> table) {
+        for (const auto& c : table) {
             const Value value = evaluate(c.expression);
             ASSERT_TRUE(value.has_value()) << c.expression;
             EXPECT_EQ(*value, c.expected) << c.expression;
@@ -73,118 +71,39 @@ protected:
 };
 
 TEST_P(SqlFunctions, EveryFunction) {
-    expect({
-        {"GETFIO('Иванов Иван Иванович')", "Иванов И.И."},
-        {"GETFIO('Ivanov Ivan')", "Ivanov I."},
-        {"GETFIO('Ivanov  Ivan')", "Ivanov I.v."},
-        {"GETFIO('Петров')", "Петров"},
-        {"LOWER1251('ИВАНОВ Иван Ёлкин')", "иванов иван ёлкин"},
-        {"LOWER1251('ЎЇҐЄІЂЉЊЌЋЏ ABC')", "ўїґєіђљњќћџ abc"},
-        {"REPSUB('Москва МОСКВА москва', 'москва', 'X')", "Москва МОСКВА X"},
-        {"REPSUB('Hello World', 'world', 'There')", "Hello There"},
-        {"REPSUB('ab', 'a', 'ab')", "abb"},
-        {"REPSUB('xaab', 'ab', 'b')", "xb"},
-        {"REPSUB('1;2;3', ';', ', ')", "1, 2, 3"},
-        {"GETPALATA('Палата 1;Палата 2;Палата 3;', 2)", "Палата 2"},
-        {"GETPALATA('A;;B;', 3)", "B"},
-        {"GETPALATA('Ward1;Ward2', 2)", ""},
-        {"GETPALATA('x;0123456789012345678901234567890123456789;', 2)", "012345678901234567890123456789"},
-        {"GETHBS(1)", "+"},
-        {"GETHBS(0)", "-"},
-        {"GETHBS(257)", "-"},
-        {"GETBRIGADA('Петров', 'Сидоров', 'Кузнецов', 'Смирнов', 3)", "Пет,Сид,Куз,Сми"},
-        {"GETBRIGADA('Петров', 'Сидоров', '', 'Смирнов', 3)", "Пет,Сид"},
-        {"GETBRIGADA('Petrov', 'Sidorov', 'Kuznetsov', 'Smirnov', -1)", ",,,"},
-        {"GETAGESTR('1960-05-17', '2001-05-17')", "41"},
-        {"GETAGESTR('2001-01-01', '2001-12-31')", ""},
-        {"GETAGE('1960-05-17', '2001-05-16')", "40"},
-        {"GETAGE('-001-06-01', '2001-05-01')", "2001"},
-        {"GETAGE(' 960-05-17', '2001-05-17')", "1041"},
-        {"GETAGESTR(' 960-05-17', '2001-05-17')", ""},
-        {"GETALIAS('Имя', 'Псевдоним')", "Псевдоним"},
-        {"GETALIAS('Имя', '')", "Имя"},
-        {"GETALIAS('Имя', ' ')", " "},
-        // A text ends at its first zero byte, in both editions.
-        {"GETFIO('Ivanov' || ASCII_CHAR(0) || ' Ivan')", "Ivanov"},
-        {"CHAR_LENGTH(GETALIAS('Ivanov' || ASCII_CHAR(0) || ' Ivan', ''))", "6"},
-    });
+    expect(cases::kEveryFunction);
 }
 
 // An SQL NULL reaches the functions as the empty text or as 0.
 TEST_P(SqlFunctions, NullArguments) {
-    expect({
-        {"GETFIO(NULL)", ""},
-        {"LOWER1251(NULL)", ""},
-        {"REPSUB(NULL, 'a', 'b')", ""},
-        {"REPSUB('abc', NULL, 'x')", "abc"},
-        {"REPSUB('abc', 'b', NULL)", "ac"},
-        {"GETPALATA(NULL, 1)", ""},
-        {"GETPALATA('A;B;', NULL)", ""},
-        {"GETHBS(NULL)", "-"},
-        {"GETBRIGADA('Петров', NULL, 'Кузнецов', 'Смирнов', 3)", "Пет"},
-        {"GETBRIGADA('Петров', 'Сидоров', NULL, NULL, NULL)", ","},
-        {"GETAGE(NULL, '2001-05-17')", "0"},
-        {"GETAGESTR('1960-05-17', NULL)", ""},
-        {"GETALIAS('Имя', NULL)", "Имя"},
-        {"GETALIAS(NULL, NULL)", ""},
-        {"GETALIAS(NULL, 'Псевдоним')", "Псевдоним"},
-    });
+    expect(cases::kNullArguments);
 }
 
 TEST_P(SqlFunctions, SeveralAndNestedCalls) {
-    expect({
-        {"GETFIO('Иванов Иван Иванович') || '/' || GETFIO('Петров Пётр')", "Иванов И.И./Петров П."},
-        {"GETAGESTR('1960-05-17', '2001-05-17') || '|' || GETAGESTR('1990-01-01', '2001-05-17')", "41|11"},
-        {"GETBRIGADA(LOWER1251('ПЕТРОВ'), LOWER1251('СИДОРОВ'), LOWER1251(''), 'X', 2)", "пе,си"},
-        {"REPSUB(REPSUB('a-b-c', '-', '+'), '+', '')", "abc"},
-        {"GETFIO(LOWER1251(REPSUB('ИВАНОВ_ИВАН_ИВАНОВИЧ', '_', ' ')))", "иванов и.и."},
-        {"GETPALATA(REPSUB('a,b,c,', ',', ';'), GETAGE('1999-01-01', '2001-01-01'))", "b"},
-    });
+    expect(cases::kSeveralAndNestedCalls);
 }
 
 // Dates come in as the server's own text of a DATE or TIMESTAMP value.
 TEST_P(SqlFunctions, DateAndTimestampValues) {
-    db_->execute("CREATE TABLE PEOPLE (BORN DATE, BORN_AT TIMESTAMP, SEEN DATE, SEEN_AT TIMESTAMP)");
-    db_->execute("INSERT INTO PEOPLE VALUES (DATE '1960-05-17', TIMESTAMP '1960-05-17 10:00:00', "
-                 "DATE '2001-05-16', TIMESTAMP '2001-05-17 09:00:00')");
-    expect({
-        {"(SELECT GETAGE(BORN, SEEN) FROM PEOPLE)", "40"},
-        {"(SELECT GETAGESTR(BORN_AT, SEEN_AT) FROM PEOPLE)", "41"},
-        {"(SELECT GETAGE(BORN, SEEN_AT) FROM PEOPLE)", "41"},
-        {"GETAGE(DATE '2000-02-29', DATE '2001-02-28')", "0"},
-        {"GETAGE(DATE '2000-02-29', DATE '2001-03-01')", "1"},
-        // Relative to today: exactly 41 years ago is 41, a day later still 40.
-        {"GETAGE(DATEADD(-41 YEAR TO CURRENT_DATE), CURRENT_DATE)", "41"},
-        {"GETAGE(DATEADD(1 DAY TO DATEADD(-41 YEAR TO CURRENT_DATE)), CURRENT_DATE)", "40"},
-        {"GETAGESTR(DATEADD(-7 YEAR TO CURRENT_TIMESTAMP), CURRENT_TIMESTAMP)", "7"},
-        {"GETAGE(CURRENT_DATE, CURRENT_DATE)", "0"},
-    });
+    for (const char* statement : cases::kPeopleTable) db_->execute(statement);
+    expect(cases::kDateAndTimestampValues);
 }
 
 // Inputs the functions cannot use still give an answer, and the server
 // goes on.
 TEST_P(SqlFunctions, UnusableInputs) {
-    expect({
-        {"REPSUB('a', 'a', 'aa')", "a"},
-        {"REPSUB('a.b.c', '.', '..')", "a.b.c"},
-        {"GETAGE('abcd-ef-gh', '2001-05-17')", "0"},
-        {"GETAGESTR('1960-5-17', '2001-05-17')", ""},
-        {"GETAGE('1960', '2001-05-17')", "0"},
-    });
+    expect(cases::kUnusableInputs);
     // An argument longer than its declared length is the server's own
     // truncation error; the connection stays usable.
     try {
-        evaluate("GETFIO('" + std::string(251, 'x') + "')");
+        evaluate(cases::overlongArgument());
         ADD_FAILURE() << "an over-long argument was accepted";
     } catch (const DatabaseError& error) {
-        EXPECT_NE(std::string(error.what()).find("truncation"), std::string::npos) << error.what();
+        EXPECT_NE(std::string(error.what()).find(cases::kTruncation), std::string::npos) << error.what();
     }
     EXPECT_EQ(evaluate("GETFIO('Ivanov Ivan')"), "Ivanov I.");
     // The longest declared argument and result pass whole.
-    const std::string longText(5000, 'a');
-    EXPECT_EQ(evaluate("REPSUB(CAST('" + longText + "' AS VARCHAR(5000)), 'b', 'c')"), longText);
-    EXPECT_EQ(evaluate("CHAR_LENGTH(REPSUB(CAST('" + std::string(4999, 'a') + "b' AS VARCHAR(5000)), 'b', 'cd'))"),
-              "5000");
+    for (const auto& c : cases::longestTexts()) EXPECT_EQ(evaluate(c.expression), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, SqlFunctions, testing::ValuesIn(kSettings),

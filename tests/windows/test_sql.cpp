@@ -1,0 +1,354 @@
+// Both editions as an official Windows Firebird server uses them: the
+// program loads the runtime's fbclient.dll, whose engine then runs in this
+// process (embedded), makes WIN1251 and UTF8 databases, declares the
+// functions with the shipped scripts statement by statement, and runs the
+// SQL suite's own case tables, several clients at once on attachments of
+// their own, and attach/call/detach cycles in which the server unloads the
+// legacy module after each last detach. Prints "N passed, M failed"; the
+// exit code is 0 only when nothing failed.
+//   test_sql.exe ROOT SQL_DIR WORK_DIR [CYCLES]
+// ROOT: a private copy of the runtime whose firebird.conf allows SANVEL.dll
+// and whose plugins\udr holds sanvel_udr.dll (scripts/windows_servers.sh).
+#include <windows.h>
+#include <psapi.h>
+
+#include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <span>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "client_api.h"
+#include "cp1251.h"
+#include "fbclient.h"
+#include "sql_cases.h"
+
+namespace sanvel::sql {
+
+namespace {
+ClientApi loaded;
+}
+
+const ClientApi& clientApi() { return loaded; }
+
+namespace {
+
+std::atomic<int> passed{0}, failed{0};
+
+void expect(bool ok, const std::string& what) {
+    if (ok) {
+        ++passed;
+    } else {
+        ++failed;
+        std::printf("FAILED: %s\n", what.c_str());
+        std::fflush(stdout);
+    }
+}
+
+// Under Wine 8, GetMappedFileName names a mapped file \??\C:\... where
+// Windows says \Device\HarddiskVolume1\.... The engine turns the name back
+// into C:\... by the drives' QueryDosDevice targets, finds none that
+// prefixes it, and refuses every lock file it maps ("Wrong file for memory
+// mapping"). With C:'s target set to \??\C: (files on C: are still found
+// through the prefix's dosdevices) the engine's own conversion gives the
+// expected name. Only under Wine, and only for this Wine session.
+void letWineMappedNamesConvert() {
+    HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    if (ntdll == nullptr || GetProcAddress(ntdll, "wine_get_version") == nullptr) return;
+    char target[MAX_PATH] = "";
+    if (QueryDosDeviceA("C:", target, sizeof target) != 0 && std::string(target) == "\\??\\C:") return;
+    const bool changed = DefineDosDeviceA(DDD_REMOVE_DEFINITION, "C:", nullptr) != 0 &&
+                         DefineDosDeviceA(DDD_RAW_TARGET_PATH, "C:", "\\??\\C:") != 0;
+    expect(changed, "Wine: C: target for mapped file names: error " + std::to_string(GetLastError()));
+}
+
+bool loadClient(const std::string& root) {
+    letWineMappedNamesConvert();
+    const std::string path = root + "\\fbclient.dll";
+    // The engine finds its configuration, plugins and messages in the root;
+    // the root's run-time DLLs are found beside fbclient.dll.
+    SetEnvironmentVariableA("FIREBIRD", root.c_str());
+    HMODULE client = LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    if (client == nullptr) {
+        expect(false, "LoadLibrary " + path + ": error " + std::to_string(GetLastError()));
+        return false;
+    }
+    bool complete = true;
+#define SANVEL_CLIENT_LOAD(name)                                                             \
+    loaded.name = reinterpret_cast<decltype(loaded.name)>(                                   \
+        reinterpret_cast<void*>(GetProcAddress(client, #name)));                             \
+    if (loaded.name == nullptr) {                                                            \
+        expect(false, "fbclient.dll has no " #name);                                         \
+        complete = false;                                                                    \
+    }
+    SANVEL_CLIENT_FUNCTIONS(SANVEL_CLIENT_LOAD)
+#undef SANVEL_CLIENT_LOAD
+    return complete;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The statements of a declarations script as isql runs them: comments
+// dropped, split at each ';' outside a quoted text. COMMIT is left out:
+// every statement commits on its own here.
+std::vector<std::string> statementsOf(const std::string& script) {
+    std::vector<std::string> statements;
+    std::string current;
+    for (std::size_t i = 0; i < script.size(); ++i) {
+        const char c = script[i];
+        if (c == '/' && script.compare(i, 2, "/*") == 0) {
+            const std::size_t end = script.find("*/", i + 2);
+            i = end == std::string::npos ? script.size() : end + 1;
+        } else if (c == '-' && script.compare(i, 2, "--") == 0) {
+            const std::size_t end = script.find('\n', i);
+            i = end == std::string::npos ? script.size() : end;
+        } else if (c == '\'') {
+            const std::size_t end = script.find('\'', i + 1);
+            const std::size_t last = end == std::string::npos ? script.size() - 1 : end;
+            current += script.substr(i, last - i + 1);
+            i = last;
+        } else if (c == ';') {
+            const std::size_t first = current.find_first_not_of(" \t\r\n");
+            if (first != std::string::npos) {
+                const std::string statement = current.substr(first, current.find_last_not_of(" \t\r\n") - first + 1);
+                if (statement != "COMMIT") statements.push_back(statement);
+            }
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    return statements;
+}
+
+struct Edition {
+    const char* name;
+    const char* script;
+};
+
+const Edition kEditions[] = {{"legacy", "declare_sanvel.sql"}, {"UDR", "declare_sanvel_udr.sql"}};
+
+struct Setting {
+    const char* databaseCharset;
+    const char* connectionCharset;
+};
+
+// A database is made for the first setting of its character set; the next
+// settings of that character set connect to it in another one.
+const Setting kSettings[] = {{"WIN1251", "WIN1251"}, {"WIN1251", "UTF8"}, {"UTF8", "UTF8"}, {"UTF8", "WIN1251"}};
+
+// Creates a database, runs a declarations script on it and makes the table
+// the date cases read; false, with the failure counted, when the server
+// refuses any of it.
+bool declaredDatabase(const std::string& path, const char* charset, const std::string& script) {
+    DeleteFileA(path.c_str());
+    try {
+        createDatabase(path, charset);
+        Connection db(path, "NONE");
+        const std::vector<std::string> statements = statementsOf(readFile(script));
+        expect(statements.size() == 9, script + ": " + std::to_string(statements.size()) + " statements, not 9");
+        for (const std::string& statement : statements) db.execute(statement);
+        for (const char* statement : cases::kPeopleTable) db.execute(statement);
+        return true;
+    } catch (const std::exception& error) {
+        expect(false, path + ": " + error.what());
+        return false;
+    }
+}
+
+class CaseRun {
+public:
+    CaseRun(Connection& db, const Setting& setting, std::string label)
+        : db_(db), win1251_(std::string(setting.connectionCharset) == "WIN1251"), label_(std::move(label)) {}
+
+    void expectValue(const std::string& expression, const std::string& expected) {
+        try {
+            const Value value = db_.scalar("SELECT " + wire(expression) + " FROM RDB$DATABASE");
+            const std::string text = value ? readable(*value) : "(NULL)";
+            expect(value && text == expected, label_ + ": " + expression.substr(0, 80) + " gave [" + text.substr(0, 80) +
+                                                  "], not [" + expected.substr(0, 80) + "]");
+        } catch (const std::exception& error) {
+            expect(false, label_ + ": " + expression.substr(0, 80) + ": " + error.what());
+        }
+    }
+
+    void expectTable(std::span<const cases::ExpressionCase> table) {
+        for (const auto& c : table) expectValue(c.expression, c.expected);
+    }
+
+    void expectTruncation(const std::string& expression) {
+        try {
+            db_.scalar("SELECT " + expression + " FROM RDB$DATABASE");
+            expect(false, label_ + ": an over-long argument was accepted");
+        } catch (const DatabaseError& error) {
+            expect(std::string(error.what()).find(cases::kTruncation) != std::string::npos,
+                   label_ + ": over-long argument: " + error.what());
+        }
+    }
+
+private:
+    std::string wire(const std::string& utf8Text) const { return win1251_ ? test::cp1251(utf8Text) : utf8Text; }
+    std::string readable(const std::string& wireText) const { return win1251_ ? test::utf8(wireText) : wireText; }
+
+    Connection& db_;
+    bool win1251_;
+    std::string label_;
+};
+
+void runCaseTables(const std::string& path, const Setting& setting, const std::string& label) {
+    try {
+        Connection db(path, setting.connectionCharset);
+        CaseRun run(db, setting, label);
+        run.expectTable(cases::kEveryFunction);
+        run.expectTable(cases::kNullArguments);
+        run.expectTable(cases::kSeveralAndNestedCalls);
+        run.expectTable(cases::kDateAndTimestampValues);
+        run.expectTable(cases::kUnusableInputs);
+        run.expectTruncation(cases::overlongArgument());
+        run.expectValue("GETFIO('Ivanov Ivan')", "Ivanov I.");
+        for (const auto& c : cases::longestTexts()) run.expectValue(c.expression, c.expected);
+    } catch (const std::exception& error) {
+        expect(false, label + ": " + error.what());
+    }
+}
+
+// One SELECT of all nine functions and its expected row; the texts in it
+// are the caller's own, so a result of another thread's would show.
+bool callMatches(Connection& db, const cases::Call& call) {
+    const Rows rows = db.query(call.sql);
+    return rows.size() == 1 && rows[0] == call.expected;
+}
+
+struct Client {
+    std::string database;
+    int number = 0;
+    int rounds = 0;
+    int wrong = 0;
+    std::string error;
+};
+
+DWORD WINAPI runClient(LPVOID parameter) {
+    auto* client = static_cast<Client*>(parameter);
+    try {
+        Connection db(client->database, "WIN1251");
+        for (int round = 0; round < client->rounds; ++round)
+            if (!callMatches(db, cases::callFor(client->number, round))) ++client->wrong;
+    } catch (const std::exception& error) {
+        client->error = error.what();
+    }
+    return 0;
+}
+
+void runClientsAtOnce(const std::string& database, const std::string& label) {
+    constexpr int kClients = 8;
+    constexpr int kRounds = 40;
+    Client clients[kClients];
+    HANDLE threads[kClients];
+    for (int i = 0; i < kClients; ++i) {
+        clients[i].database = database;
+        clients[i].number = i;
+        clients[i].rounds = kRounds;
+        threads[i] = CreateThread(nullptr, 0, runClient, &clients[i], 0, nullptr);
+        expect(threads[i] != nullptr, label + ": CreateThread");
+    }
+    WaitForMultipleObjects(kClients, threads, TRUE, INFINITE);
+    for (int i = 0; i < kClients; ++i) {
+        CloseHandle(threads[i]);
+        expect(clients[i].error.empty() && clients[i].wrong == 0,
+               label + ": client " + std::to_string(i) + ": " + std::to_string(clients[i].wrong) + " wrong rows " +
+                   clients[i].error);
+    }
+}
+
+// The lowest thread-storage index free now: it grows when a module takes a
+// slot and never gives it back.
+DWORD nextFreeSlot() {
+    const DWORD slot = TlsAlloc();
+    if (slot != TLS_OUT_OF_INDEXES) TlsFree(slot);
+    return slot;
+}
+
+SIZE_T privateBytes() {
+    PROCESS_MEMORY_COUNTERS_EX counters{};
+    counters.cb = sizeof counters;
+    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters);
+    return counters.PrivateUsage;
+}
+
+// Attach, one call of all nine functions, detach: the last detach closes
+// the database, and the server may unload the legacy module with it.
+void runCycles(const std::string& database, int cycles) {
+    constexpr int kWarmUp = 100;
+    constexpr SIZE_T kMemoryBound = 2 * 1024 * 1024;
+    DWORD slotAfterWarmUp = 0;
+    SIZE_T bytesAfterWarmUp = 0;
+    int wrong = 0, unloaded = 0;
+    for (int cycle = 0; cycle < cycles; ++cycle) {
+        try {
+            Connection db(database, "WIN1251");
+            if (!callMatches(db, cases::callFor(cycle % 16, cycle))) ++wrong;
+        } catch (const std::exception& error) {
+            expect(false, "cycle " + std::to_string(cycle) + ": " + error.what());
+            return;
+        }
+        if (GetModuleHandleA("SANVEL.dll") == nullptr) ++unloaded;
+        if (cycle + 1 == kWarmUp) {
+            slotAfterWarmUp = nextFreeSlot();
+            bytesAfterWarmUp = privateBytes();
+        }
+    }
+    const DWORD slot = nextFreeSlot();
+    const SIZE_T bytes = privateBytes();
+    std::printf("cycles: %d, module unloaded after %d of them; next free thread-storage slot %lu after %d, %lu "
+                "at the end; private bytes %.1f MB after %d, %.1f MB at the end\n",
+                cycles, unloaded, static_cast<unsigned long>(slotAfterWarmUp), kWarmUp,
+                static_cast<unsigned long>(slot), bytesAfterWarmUp / 1048576.0, kWarmUp, bytes / 1048576.0);
+    expect(wrong == 0, "cycles: " + std::to_string(wrong) + " wrong rows");
+    expect(slot <= slotAfterWarmUp, "cycles: the next free thread-storage slot grew from " +
+                                        std::to_string(slotAfterWarmUp) + " to " + std::to_string(slot));
+    expect(bytes <= bytesAfterWarmUp + kMemoryBound, "cycles: private bytes grew by " +
+                                                         std::to_string((bytes - bytesAfterWarmUp) / 1024) + " KB");
+}
+
+}  // namespace
+}  // namespace sanvel::sql
+
+int main(int argc, char** argv) {
+    using namespace sanvel::sql;
+    if (argc < 4) {
+        std::printf("usage: test_sql.exe ROOT SQL_DIR WORK_DIR [CYCLES]\n");
+        return 2;
+    }
+    const std::string root = argv[1], sqlDir = argv[2], work = argv[3];
+    const int cycles = argc > 4 ? std::atoi(argv[4]) : 0;
+    if (loadClient(root)) {
+        std::string legacyDatabase;
+        for (const Edition& edition : kEditions) {
+            for (const Setting& setting : kSettings) {
+                const std::string label = std::string(edition.name) + ", " + setting.databaseCharset + " database, " +
+                                          setting.connectionCharset + " connection";
+                const std::string path = work + "\\" + edition.name + "-" + setting.databaseCharset + ".fdb";
+                const bool first = std::string(setting.databaseCharset) == setting.connectionCharset;
+                if (first && !declaredDatabase(path, setting.databaseCharset, sqlDir + "\\" + edition.script)) continue;
+                runCaseTables(path, setting, label);
+                if (first && std::string(setting.databaseCharset) == "WIN1251") {
+                    runClientsAtOnce(path, std::string(edition.name) + ", clients at once");
+                    if (std::string(edition.name) == "legacy") legacyDatabase = path;
+                }
+            }
+            std::printf("%s edition: %d passed, %d failed so far\n", edition.name, passed.load(), failed.load());
+            std::fflush(stdout);
+        }
+        if (cycles > 0 && !legacyDatabase.empty()) runCycles(legacyDatabase, cycles);
+    }
+    std::printf("%d passed, %d failed\n", passed.load(), failed.load());
+    return failed == 0 ? 0 : 1;
+}
