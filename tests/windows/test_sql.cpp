@@ -10,7 +10,6 @@
 // ROOT: a private copy of the runtime whose firebird.conf allows SANVEL.dll
 // and whose plugins\udr holds sanvel_udr.dll (scripts/windows_servers.sh).
 #include <windows.h>
-#include <psapi.h>
 
 #include <atomic>
 #include <cstdio>
@@ -55,14 +54,103 @@ void expect(bool ok, const std::string& what) {
 // mapping"). With C:'s target set to \??\C: (files on C: are still found
 // through the prefix's dosdevices) the engine's own conversion gives the
 // expected name. Only under Wine, and only for this Wine session.
+bool underWine();
+
 void letWineMappedNamesConvert() {
-    HMODULE ntdll = GetModuleHandleA("ntdll.dll");
-    if (ntdll == nullptr || GetProcAddress(ntdll, "wine_get_version") == nullptr) return;
+    if (!underWine()) return;
     char target[MAX_PATH] = "";
     if (QueryDosDeviceA("C:", target, sizeof target) != 0 && std::string(target) == "\\??\\C:") return;
     const bool changed = DefineDosDeviceA(DDD_REMOVE_DEFINITION, "C:", nullptr) != 0 &&
                          DefineDosDeviceA(DDD_RAW_TARGET_PATH, "C:", "\\??\\C:") != 0;
     expect(changed, "Wine: C: target for mapped file names: error " + std::to_string(GetLastError()));
+}
+
+bool underWine() {
+    HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+// Firebird 5 names its shared objects in a private namespace. Wine 8 has
+// none of those KERNEL32 functions, and a call to a missing one ends the
+// process. These stand-ins fail the way a refused call fails on Windows,
+// so the engine takes its own way for a namespace it cannot have.
+HANDLE WINAPI noBoundaryDescriptor(LPCSTR, ULONG) {
+    SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+    return nullptr;
+}
+BOOL WINAPI noSidForBoundary(HANDLE*, PSID) {
+    SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+    return FALSE;
+}
+HANDLE WINAPI noPrivateNamespace(LPSECURITY_ATTRIBUTES, LPVOID, LPCSTR) {
+    SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+    return nullptr;
+}
+HANDLE WINAPI noOpenPrivateNamespace(LPVOID, LPCSTR) {
+    SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+    return nullptr;
+}
+VOID WINAPI noDeleteBoundaryDescriptor(HANDLE) {}
+BOOLEAN WINAPI noClosePrivateNamespace(HANDLE, ULONG) { return FALSE; }
+
+struct StandIn {
+    const char* name;
+    void* function;
+};
+
+const StandIn kPrivateNamespaceStandIns[] = {
+    {"CreateBoundaryDescriptorA", reinterpret_cast<void*>(&noBoundaryDescriptor)},
+    {"AddSIDToBoundaryDescriptor", reinterpret_cast<void*>(&noSidForBoundary)},
+    {"CreatePrivateNamespaceA", reinterpret_cast<void*>(&noPrivateNamespace)},
+    {"OpenPrivateNamespaceA", reinterpret_cast<void*>(&noOpenPrivateNamespace)},
+    {"DeleteBoundaryDescriptor", reinterpret_cast<void*>(&noDeleteBoundaryDescriptor)},
+    {"ClosePrivateNamespace", reinterpret_cast<void*>(&noClosePrivateNamespace)},
+};
+
+// Points a module's KERNEL32 imports of the given names at the stand-ins;
+// the number of imports replaced.
+int replaceKernelImports(HMODULE module, std::span<const StandIn> standIns) {
+    auto* base = reinterpret_cast<unsigned char*>(module);
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& directory = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    if (directory.VirtualAddress == 0) return 0;
+    int replaced = 0;
+    for (auto* import = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + directory.VirtualAddress);
+         import->Name != 0; ++import) {
+        if (lstrcmpiA(reinterpret_cast<const char*>(base + import->Name), "KERNEL32.dll") != 0) continue;
+        auto* names = reinterpret_cast<const IMAGE_THUNK_DATA*>(base + import->OriginalFirstThunk);
+        auto* addresses = reinterpret_cast<IMAGE_THUNK_DATA*>(base + import->FirstThunk);
+        for (; names->u1.AddressOfData != 0; ++names, ++addresses) {
+            if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
+            const auto* byName = reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
+            for (const StandIn& standIn : standIns) {
+                if (std::string(reinterpret_cast<const char*>(byName->Name)) != standIn.name) continue;
+                DWORD protection;
+                VirtualProtect(&addresses->u1.Function, sizeof addresses->u1.Function, PAGE_READWRITE, &protection);
+                addresses->u1.Function = reinterpret_cast<decltype(addresses->u1.Function)>(standIn.function);
+                VirtualProtect(&addresses->u1.Function, sizeof addresses->u1.Function, protection, &protection);
+                ++replaced;
+            }
+        }
+    }
+    return replaced;
+}
+
+// Under Wine, the client and the engine get the stand-ins before their
+// first call; the engine is loaded here from the root's plugins so that the
+// server's own later load finds it loaded.
+void standInForWineGaps(HMODULE client, const std::string& root) {
+    if (!underWine() || GetProcAddress(GetModuleHandleA("KERNEL32.dll"), "CreateBoundaryDescriptorA") != nullptr)
+        return;
+    int replaced = replaceKernelImports(client, kPrivateNamespaceStandIns);
+    for (const char* engine : {"engine12.dll", "engine13.dll"}) {
+        const std::string path = root + "\\plugins\\" + engine;
+        if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) continue;
+        HMODULE module = LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+        if (module != nullptr) replaced += replaceKernelImports(module, kPrivateNamespaceStandIns);
+    }
+    if (replaced > 0) std::printf("Wine: %d private-namespace imports answered by stand-ins\n", replaced);
 }
 
 bool loadClient(const std::string& root) {
@@ -76,6 +164,7 @@ bool loadClient(const std::string& root) {
         expect(false, "LoadLibrary " + path + ": error " + std::to_string(GetLastError()));
         return false;
     }
+    standInForWineGaps(client, root);
     bool complete = true;
 #define SANVEL_CLIENT_LOAD(name)                                                             \
     loaded.name = reinterpret_cast<decltype(loaded.name)>(                                   \
@@ -215,6 +304,12 @@ void runCaseTables(const std::string& path, const Setting& setting, const std::s
         run.expectTruncation(cases::overlongArgument());
         run.expectValue("GETFIO('Ivanov Ivan')", "Ivanov I.");
         for (const auto& c : cases::longestTexts()) run.expectValue(c.expression, c.expected);
+        // From 4.0 on, CURRENT_TIMESTAMP is WITH TIME ZONE: its text with the
+        // zone is longer than a date argument's 30 characters, and the server
+        // refuses it before the call (LOCALTIMESTAMP is the plain one).
+        const Value engine = db.scalar("SELECT RDB$GET_CONTEXT('SYSTEM', 'ENGINE_VERSION') FROM RDB$DATABASE");
+        if (engine && engine->compare(0, 2, "3.") != 0)
+            run.expectTruncation("GETAGESTR(DATEADD(-7 YEAR TO CURRENT_TIMESTAMP), CURRENT_TIMESTAMP)");
     } catch (const std::exception& error) {
         expect(false, label + ": " + error.what());
     }
@@ -276,11 +371,17 @@ DWORD nextFreeSlot() {
     return slot;
 }
 
+// Committed private memory, counted region by region (Wine leaves the
+// process counters' PrivateUsage at 0).
 SIZE_T privateBytes() {
-    PROCESS_MEMORY_COUNTERS_EX counters{};
-    counters.cb = sizeof counters;
-    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters);
-    return counters.PrivateUsage;
+    SIZE_T total = 0;
+    MEMORY_BASIC_INFORMATION region;
+    for (auto* address = static_cast<unsigned char*>(nullptr);
+         VirtualQuery(address, &region, sizeof region) == sizeof region;
+         address = static_cast<unsigned char*>(region.BaseAddress) + region.RegionSize) {
+        if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE) total += region.RegionSize;
+    }
+    return total;
 }
 
 // Attach, one call of all nine functions, detach: the last detach closes
@@ -303,6 +404,12 @@ void runCycles(const std::string& database, int cycles) {
         if (cycle + 1 == kWarmUp) {
             slotAfterWarmUp = nextFreeSlot();
             bytesAfterWarmUp = privateBytes();
+        }
+        // Progress, so that a process that dies shows how far it came.
+        if ((cycle + 1) % 250 == 0) {
+            std::printf("cycle %d: next free thread-storage slot %lu, private bytes %.1f MB\n", cycle + 1,
+                        static_cast<unsigned long>(nextFreeSlot()), privateBytes() / 1048576.0);
+            std::fflush(stdout);
         }
     }
     const DWORD slot = nextFreeSlot();

@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# Runs both Windows editions in the official Windows Firebird servers under
+# Wine: every pinned runtime (packaging/firebird-runtimes.txt), x86 and x64.
+# For each, a private root (a copy of the runtime whose firebird.conf allows
+# SANVEL.dll from the build folder and whose plugins\udr holds
+# sanvel_udr.dll), a fresh Wine prefix, and one run of the Windows SQL test
+# program: both editions from SQL, clients at once, and attach/call/detach
+# cycles (SANVEL_SERVER_CYCLES, 2000 unless set). The runs go side by side.
+#   scripts/windows_servers.sh   after scripts/windows.sh (it builds the DLLs)
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+bash "$here/scripts/deps.sh" windows
+build=${SANVEL_BUILD_DIR:-$here/build}
+cycles=${SANVEL_SERVER_CYCLES:-2000}
+export WINEDEBUG=-all
+
+windows_path() { echo "Z:${1//\//\\}"; }
+
+for arch in x86 x64; do
+    out="$build/win-$arch"
+    cmake -S "$here" -B "$out" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-$arch.cmake" \
+          -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake --build "$out" -j "$(nproc)" >/dev/null
+    [ -f "$out/sanvel_udr.dll" ] && [ -f "$out/tests/windows/sanvel_test_sql.exe" ] || {
+        echo "no sanvel_udr.dll or Windows SQL test program in $out: are firebird-dev and libboost-dev installed?"
+        exit 1; }
+done
+
+declare -A runtime
+for platform in win32 win64; do
+    while IFS=$'\t' read -r version root; do
+        runtime[$version-$platform]=$root
+    done < <(bash "$here/scripts/runtimes.sh" "$platform")
+done
+mapfile -t versions < <(grep -v '^[[:space:]]*\(#\|$\)' "$here/packaging/firebird-runtimes.txt")
+
+# A private server root for one runtime.
+make_root() {
+    local version=$1 arch=$2 platform=$3 dir=$4
+    rm -rf "$dir"
+    mkdir -p "$dir/work"
+    # Hard links: the runtime is read only; the files the server writes are
+    # replaced or made anew.
+    cp -al "${runtime[$version-$platform]}" "$dir/root"
+    rm -f "$dir/root/firebird.conf" "$dir/root/firebird.log"
+    cat > "$dir/root/firebird.conf" <<CONF
+# Private root for SANVEL's tests: external functions from one folder only.
+UdfAccess = Restrict $(windows_path "$build/win-$arch")
+CONF
+    mkdir -p "$dir/root/plugins/udr"
+    cp "$build/win-$arch/sanvel_udr.dll" "$dir/root/plugins/udr/"
+    # The 5.0 wheels leave out ib_util.dll, without which the engine refuses
+    # every legacy function ("ib_util init failed"); a server installed from
+    # the release kit has it. The one of another pinned runtime of the same
+    # architecture serves (ib_util_malloc, unchanged since 3.0).
+    if [ ! -f "$dir/root/ib_util.dll" ]; then
+        local other index
+        for ((index = ${#versions[@]} - 1; index >= 0; index--)); do
+            other=${versions[index]}
+            if [ -f "${runtime[$other-$platform]}/ib_util.dll" ]; then
+                cp "${runtime[$other-$platform]}/ib_util.dll" "$dir/root/"
+                echo "ib_util.dll from $other" > "$dir/ib_util-from"
+                break
+            fi
+        done
+    fi
+}
+
+run_one() {
+    local version=$1 arch=$2 dir=$3 wine
+    if [ "$arch" = x86 ]; then wine=(env WINEARCH=win32 /usr/lib/wine/wine); else wine=(env WINEARCH=win64 /usr/lib/wine/wine64); fi
+    local prefix="$dir/wineprefix" start=$SECONDS status=0
+    WINEPREFIX="$prefix" timeout 900 "${wine[@]}" "$build/win-$arch/tests/windows/sanvel_test_sql.exe" \
+        "$(windows_path "$dir/root")" "$(windows_path "$here/sql")" "$(windows_path "$dir/work")" "$cycles" \
+        </dev/null >"$dir/output.txt" 2>&1 || status=$?
+    WINEPREFIX="$prefix" /usr/lib/wine/wineserver -k 2>/dev/null || true
+    echo "$status $((SECONDS - start))" > "$dir/status"
+}
+
+combinations=()
+for arch in x86 x64; do
+    platform=$([ "$arch" = x86 ] && echo win32 || echo win64)
+    for version in "${versions[@]}"; do
+        dir="$build/win-$arch/servers/$version"
+        make_root "$version" "$arch" "$platform" "$dir"
+        combinations+=("$version $arch $dir")
+    done
+done
+
+started=$SECONDS
+running=0
+for combination in "${combinations[@]}"; do
+    # shellcheck disable=SC2086
+    run_one $combination &
+    running=$((running + 1))
+    if [ "$running" -ge "$(nproc)" ]; then wait -n || true; running=$((running - 1)); fi
+done
+wait
+
+failures=0
+for combination in "${combinations[@]}"; do
+    read -r version arch dir <<<"$combination"
+    read -r status seconds < "$dir/status"
+    echo "== Firebird $version $arch under Wine ($seconds s, exit code $status)"
+    grep -v '^cycle [0-9]*:' "$dir/output.txt" || true
+    [ -f "$dir/ib_util-from" ] && echo "($(cat "$dir/ib_util-from"))"
+    if [ "$status" -ne 0 ]; then
+        failures=$((failures + 1))
+        tail -n 3 "$dir/output.txt" | grep '^cycle [0-9]*:' || true
+        [ -f "$dir/root/firebird.log" ] && { echo "firebird.log:"; tail -n 20 "$dir/root/firebird.log"; }
+    fi
+done
+echo "Windows servers: ${#combinations[@]} runs, $failures failed, $((SECONDS - started)) s"
+exit $(( failures > 0 ))
