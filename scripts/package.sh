@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the packages into build/packages: the Debian package (the UDF and
-# UDR modules, the SQL scripts and the README) and the Windows zip (both
-# DLLs, the SQL scripts and an install text). The version is the CMake
-# project's.
+# UDR modules, the SQL scripts and the README) and the Windows zip (the UDF
+# and UDR DLLs for x86 and x64, the SQL scripts and an install text). The
+# version is the CMake project's.
 #   scripts/package.sh
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -27,9 +27,10 @@ for arch in x86 x64; do
           -DCMAKE_BUILD_TYPE=Release -DSANVEL_BUILD_TESTS=OFF >/dev/null
     cmake --build "$dlls" -j "$(nproc)" >/dev/null
     mkdir -p "$stage/$arch"
-    cp "$dlls/SANVEL.dll" "$stage/$arch/"
+    [ -f "$dlls/sanvel_udr.dll" ] || { echo "no sanvel_udr.dll: install firebird-dev and libboost-dev"; exit 1; }
+    cp "$dlls/SANVEL.dll" "$dlls/sanvel_udr.dll" "$stage/$arch/"
 done
-cp "$here"/sql/declare_sanvel.sql "$here"/sql/drop_sanvel.sql "$stage/sql/"
+cp "$here"/sql/declare_sanvel.sql "$here"/sql/declare_sanvel_udr.sql "$here"/sql/drop_sanvel.sql "$stage/sql/"
 sed "s/@VERSION@/$version/" "$here/packaging/windows-install.txt" > "$stage/INSTALL.txt"
 rm -f "$out/sanvel-$version-windows.zip"
 (cd "$stage/.." && cmake -E tar cf "$out/sanvel-$version-windows.zip" --format=zip "sanvel-$version-windows")

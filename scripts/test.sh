@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds SANVEL and runs every test: the Windows DLLs under Wine, the unit
+# Builds SANVEL and runs every test: the Windows DLLs under Wine and in the
+# official Windows Firebird servers (all pinned versions, x86 and x64), the unit
 # tests under the sanitizers, a bounded fuzz run, a smoke run of the
 # benchmarks, the Debian package installed and purged (as root), and last
 # the unit tests through the loaded module and the SQL tests in a real
@@ -13,6 +14,8 @@ jobs=$(nproc)
 
 echo "== Windows DLLs under Wine"
 bash "$here/scripts/windows.sh"
+echo "== Windows DLLs in the official Windows servers under Wine"
+bash "$here/scripts/windows_servers.sh"
 echo "== Sanitizers"
 bash "$here/scripts/sanitize.sh"
 echo "== Fuzzing, bounded"

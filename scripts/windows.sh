@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds SANVEL.dll for x86 and x64 Windows servers with MinGW-w64, checks
-# each export directory and runs the Windows test program against each DLL
-# under Wine, in a fresh Wine prefix in the build folder.
+# Builds SANVEL.dll and sanvel_udr.dll for x86 and x64 Windows servers with
+# MinGW-w64, checks each export directory and runs the Windows test program
+# against each SANVEL.dll under Wine, in a fresh Wine prefix in the build
+# folder. scripts/windows_servers.sh then runs both in the official servers.
 #   scripts/windows.sh         DLLs in build/win-x86 and build/win-x64
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -15,6 +16,7 @@ for arch in x86 x64; do
           -DCMAKE_BUILD_TYPE=Release >/dev/null
     cmake --build "$out" -j "$(nproc)" >/dev/null
     bash "$here/scripts/check_dll.sh" "$out/SANVEL.dll" "$arch" || status=1
+    bash "$here/scripts/check_dll.sh" "$out/sanvel_udr.dll" "$arch" || status=1
 
     prefix="$out/wineprefix"
     rm -rf "$prefix"
