@@ -83,11 +83,19 @@ inline constexpr ExpressionCase kSeveralAndNestedCalls[] = {
 };
 
 // Dates come in as the server's own text of a DATE or TIMESTAMP value; the
-// first cases read the table these statements make.
+// first date cases and the row cases read the table these statements make.
 inline constexpr const char* kPeopleTable[] = {
-    "CREATE TABLE PEOPLE (BORN DATE, BORN_AT TIMESTAMP, SEEN DATE, SEEN_AT TIMESTAMP)",
+    "CREATE TABLE PEOPLE (BORN DATE, BORN_AT TIMESTAMP, SEEN DATE, SEEN_AT TIMESTAMP, FULL_NAME VARCHAR(100), "
+    "WARDS VARCHAR(100))",
     "INSERT INTO PEOPLE VALUES (DATE '1960-05-17', TIMESTAMP '1960-05-17 10:00:00', "
-    "DATE '2001-05-16', TIMESTAMP '2001-05-17 09:00:00')",
+    "DATE '2001-05-16', TIMESTAMP '2001-05-17 09:00:00', 'Ivanov Ivan Ivanovich', 'W1;W2;')",
+};
+
+// Texts read from a table row, as the server passes a column.
+inline constexpr ExpressionCase kTextsFromARow[] = {
+    {"(SELECT GETFIO(FULL_NAME) FROM PEOPLE)", "Ivanov I.I."},
+    {"(SELECT LOWER1251(FULL_NAME) FROM PEOPLE)", "ivanov ivan ivanovich"},
+    {"(SELECT GETPALATA(WARDS, 2) || GETALIAS(FULL_NAME, WARDS) FROM PEOPLE)", "W2W1;W2;"},
 };
 
 inline constexpr ExpressionCase kDateAndTimestampValues[] = {

@@ -83,10 +83,12 @@ TEST_P(SqlFunctions, SeveralAndNestedCalls) {
     expect(cases::kSeveralAndNestedCalls);
 }
 
-// Dates come in as the server's own text of a DATE or TIMESTAMP value.
+// Dates come in as the server's own text of a DATE or TIMESTAMP value;
+// texts from a table row as the column's.
 TEST_P(SqlFunctions, DateAndTimestampValues) {
     for (const char* statement : cases::kPeopleTable) db_->execute(statement);
     expect(cases::kDateAndTimestampValues);
+    expect(cases::kTextsFromARow);
 }
 
 // Inputs the functions cannot use still give an answer, and the server

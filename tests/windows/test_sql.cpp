@@ -47,6 +47,11 @@ void expect(bool ok, const std::string& what) {
     }
 }
 
+bool underWine() {
+    HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
 // Under Wine 8, GetMappedFileName names a mapped file \??\C:\... where
 // Windows says \Device\HarddiskVolume1\.... The engine turns the name back
 // into C:\... by the drives' QueryDosDevice targets, finds none that
@@ -54,8 +59,6 @@ void expect(bool ok, const std::string& what) {
 // mapping"). With C:'s target set to \??\C: (files on C: are still found
 // through the prefix's dosdevices) the engine's own conversion gives the
 // expected name. Only under Wine, and only for this Wine session.
-bool underWine();
-
 void letWineMappedNamesConvert() {
     if (!underWine()) return;
     char target[MAX_PATH] = "";
@@ -63,11 +66,6 @@ void letWineMappedNamesConvert() {
     const bool changed = DefineDosDeviceA(DDD_REMOVE_DEFINITION, "C:", nullptr) != 0 &&
                          DefineDosDeviceA(DDD_RAW_TARGET_PATH, "C:", "\\??\\C:") != 0;
     expect(changed, "Wine: C: target for mapped file names: error " + std::to_string(GetLastError()));
-}
-
-bool underWine() {
-    HMODULE ntdll = GetModuleHandleA("ntdll.dll");
-    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
 }
 
 // Firebird 5 names its shared objects in a private namespace. Wine 8 has
@@ -300,6 +298,7 @@ void runCaseTables(const std::string& path, const Setting& setting, const std::s
         run.expectTable(cases::kNullArguments);
         run.expectTable(cases::kSeveralAndNestedCalls);
         run.expectTable(cases::kDateAndTimestampValues);
+        run.expectTable(cases::kTextsFromARow);
         run.expectTable(cases::kUnusableInputs);
         run.expectTruncation(cases::overlongArgument());
         run.expectValue("GETFIO('Ivanov Ivan')", "Ivanov I.");
