@@ -5,13 +5,17 @@
 # SANVEL.dll from the build folder and whose plugins\udr holds
 # sanvel_udr.dll), a fresh Wine prefix, and one run of the Windows SQL test
 # program: both editions from SQL, clients at once, and attach/call/detach
-# cycles (SANVEL_SERVER_CYCLES, 2000 unless set). The runs go side by side.
+# cycles of the legacy edition. The newest version runs SANVEL_SERVER_CYCLES
+# of them (2000 unless set), the older ones SANVEL_SERVER_SHORT_CYCLES (300):
+# a slot or memory lost per unload shows within a few hundred cycles, and
+# Wine takes about 50 ms a cycle. The runs go side by side.
 #   scripts/windows_servers.sh   after scripts/windows.sh (it builds the DLLs)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 bash "$here/scripts/deps.sh" windows
 build=${SANVEL_BUILD_DIR:-$here/build}
-cycles=${SANVEL_SERVER_CYCLES:-2000}
+long_cycles=${SANVEL_SERVER_CYCLES:-2000}
+short_cycles=${SANVEL_SERVER_SHORT_CYCLES:-300}
 export WINEDEBUG=-all
 
 windows_path() { echo "Z:${1//\//\\}"; }
@@ -67,7 +71,7 @@ CONF
 }
 
 run_one() {
-    local version=$1 arch=$2 dir=$3 wine
+    local version=$1 arch=$2 dir=$3 cycles=$4 wine
     if [ "$arch" = x86 ]; then wine=(env WINEARCH=win32 /usr/lib/wine/wine); else wine=(env WINEARCH=win64 /usr/lib/wine/wine64); fi
     local prefix="$dir/wineprefix" start=$SECONDS status=0
     WINEPREFIX="$prefix" timeout 900 "${wine[@]}" "$build/win-$arch/tests/windows/sanvel_test_sql.exe" \
@@ -77,13 +81,16 @@ run_one() {
     echo "$status $((SECONDS - start))" > "$dir/status"
 }
 
+# The long runs first, so that the short ones fill in beside them.
 combinations=()
-for arch in x86 x64; do
-    platform=$([ "$arch" = x86 ] && echo win32 || echo win64)
-    for version in "${versions[@]}"; do
+for ((index = ${#versions[@]} - 1; index >= 0; index--)); do
+    version=${versions[index]}
+    cycles=$([ "$index" -eq $((${#versions[@]} - 1)) ] && echo "$long_cycles" || echo "$short_cycles")
+    for arch in x86 x64; do
+        platform=$([ "$arch" = x86 ] && echo win32 || echo win64)
         dir="$build/win-$arch/servers/$version"
         make_root "$version" "$arch" "$platform" "$dir"
-        combinations+=("$version $arch $dir")
+        combinations+=("$version $arch $dir $cycles")
     done
 done
 
@@ -99,9 +106,9 @@ wait
 
 failures=0
 for combination in "${combinations[@]}"; do
-    read -r version arch dir <<<"$combination"
+    read -r version arch dir cycles <<<"$combination"
     read -r status seconds < "$dir/status"
-    echo "== Firebird $version $arch under Wine ($seconds s, exit code $status)"
+    echo "== Firebird $version $arch under Wine, $cycles cycles ($seconds s, exit code $status)"
     grep -v '^cycle [0-9]*:' "$dir/output.txt" || true
     [ -f "$dir/ib_util-from" ] && echo "($(cat "$dir/ib_util-from"))"
     if [ "$status" -ne 0 ]; then

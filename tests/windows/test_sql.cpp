@@ -11,6 +11,7 @@
 // and whose plugins\udr holds sanvel_udr.dll (scripts/windows_servers.sh).
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <fstream>
@@ -386,7 +387,7 @@ SIZE_T privateBytes() {
 // Attach, one call of all nine functions, detach: the last detach closes
 // the database, and the server may unload the legacy module with it.
 void runCycles(const std::string& database, int cycles) {
-    constexpr int kWarmUp = 100;
+    const int warmUp = std::max(1, std::min(100, cycles / 3));
     constexpr SIZE_T kMemoryBound = 2 * 1024 * 1024;
     DWORD slotAfterWarmUp = 0;
     SIZE_T bytesAfterWarmUp = 0;
@@ -400,7 +401,7 @@ void runCycles(const std::string& database, int cycles) {
             return;
         }
         if (GetModuleHandleA("SANVEL.dll") == nullptr) ++unloaded;
-        if (cycle + 1 == kWarmUp) {
+        if (cycle + 1 == warmUp) {
             slotAfterWarmUp = nextFreeSlot();
             bytesAfterWarmUp = privateBytes();
         }
@@ -415,8 +416,8 @@ void runCycles(const std::string& database, int cycles) {
     const SIZE_T bytes = privateBytes();
     std::printf("cycles: %d, module unloaded after %d of them; next free thread-storage slot %lu after %d, %lu "
                 "at the end; private bytes %.1f MB after %d, %.1f MB at the end\n",
-                cycles, unloaded, static_cast<unsigned long>(slotAfterWarmUp), kWarmUp,
-                static_cast<unsigned long>(slot), bytesAfterWarmUp / 1048576.0, kWarmUp, bytes / 1048576.0);
+                cycles, unloaded, static_cast<unsigned long>(slotAfterWarmUp), warmUp,
+                static_cast<unsigned long>(slot), bytesAfterWarmUp / 1048576.0, warmUp, bytes / 1048576.0);
     expect(wrong == 0, "cycles: " + std::to_string(wrong) + " wrong rows");
     expect(slot <= slotAfterWarmUp, "cycles: the next free thread-storage slot grew from " +
                                         std::to_string(slotAfterWarmUp) + " to " + std::to_string(slot));
