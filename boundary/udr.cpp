@@ -68,10 +68,11 @@ void computeText(Firebird::FbVarChar<N>& out, ISC_SHORT& outNull, Compute comput
     setText(out, outNull, result.view());
 }
 
+// RepSub's working memory for texts of the declared lengths, on the stack of
+// the call: nothing of the module outlives a call, in any thread.
 struct alignas(8) RepSubScratch {
     unsigned char bytes[16 * 1024];
 };
-thread_local RepSubScratch repSubScratch;
 
 }  // namespace
 
@@ -94,6 +95,7 @@ FB_UDR_BEGIN_FUNCTION(RepSub)
                               (FB_INTL_VARCHAR(kPatternLength, kWin1251), replacement));
     FB_UDR_MESSAGE(OutMessage, (FB_INTL_VARCHAR(kRepSubCapacity, kWin1251), result));
     FB_UDR_EXECUTE_FUNCTION {
+        RepSubScratch repSubScratch;
         computeText<kRepSubCapacity>(out->result, out->resultNull, [&](ResultArea& area) {
             replaceAll(textOf(in->text, in->textNull), textOf(in->search, in->searchNull),
                        textOf(in->replacement, in->replacementNull), area,

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds SANVEL.dll for x86 and x64 Windows servers with MinGW-w64, checks
 # each export directory and runs the Windows test program against each DLL
-# under Wine, in a fresh Wine prefix in the build folder.
+# under Wine, in a fresh Wine prefix in the build folder, and then the
+# load/call/unload cycles program (SANVEL_WINDOWS_CYCLES cycles, 5000 by
+# default).
 #   scripts/windows.sh         DLLs in build/win-x86 and build/win-x64
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -24,8 +26,11 @@ for arch in x86 x64; do
         wine=(env WINEARCH=win64 /usr/lib/wine/wine64)
     fi
     echo "Windows test program, $arch, under Wine:"
-    WINEPREFIX="$prefix" "${wine[@]}" "$out/tests/windows/sanvel_test_dll.exe" "Z:${out//\//\\}\\SANVEL.dll" \
-        </dev/null || status=1
+    dll="Z:${out//\//\\}\\SANVEL.dll"
+    WINEPREFIX="$prefix" "${wine[@]}" "$out/tests/windows/sanvel_test_dll.exe" "$dll" </dev/null || status=1
+    echo "Load/call/unload cycles, $arch, under Wine:"
+    WINEPREFIX="$prefix" "${wine[@]}" "$out/tests/windows/sanvel_test_cycles.exe" "$dll" \
+        "${SANVEL_WINDOWS_CYCLES:-5000}" </dev/null || status=1
     WINEPREFIX="$prefix" /usr/lib/wine/wineserver -k 2>/dev/null || true
 done
 exit $status
