@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds SANVEL.dll for x86 and x64 Windows servers with MinGW-w64, checks
 # each export directory and runs the Windows test program against each DLL
-# under Wine, in a fresh Wine prefix in the build folder, and then the
-# load/call/unload cycles program (SANVEL_WINDOWS_CYCLES cycles, 5000 by
+# under Wine, in a fresh Wine prefix in the build folder, the x86 DLL's
+# misaligned-stack test, and then the load/call/unload cycles program (SANVEL_WINDOWS_CYCLES cycles, 5000 by
 # default).
 #   scripts/windows.sh         DLLs in build/win-x86 and build/win-x64
 set -euo pipefail
@@ -28,6 +28,10 @@ for arch in x86 x64; do
     echo "Windows test program, $arch, under Wine:"
     dll="Z:${out//\//\\}\\SANVEL.dll"
     WINEPREFIX="$prefix" "${wine[@]}" "$out/tests/windows/sanvel_test_dll.exe" "$dll" </dev/null || status=1
+    if [ "$arch" = x86 ]; then
+        echo "Entry points called with the stack off a 16-byte boundary, x86, under Wine:"
+        WINEPREFIX="$prefix" "${wine[@]}" "$out/tests/windows/sanvel_test_stack_x86.exe" "$dll" </dev/null || status=1
+    fi
     echo "Load/call/unload cycles, $arch, under Wine:"
     WINEPREFIX="$prefix" "${wine[@]}" "$out/tests/windows/sanvel_test_cycles.exe" "$dll" \
         "${SANVEL_WINDOWS_CYCLES:-5000}" </dev/null || status=1
