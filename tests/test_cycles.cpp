@@ -6,16 +6,16 @@
 // nothing else may hold the module open.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <condition_variable>
-#include <fstream>
+#include <cstdio>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "cycle_calls.h"
+#include "process_memory.h"
 
 namespace sanvel::test {
 namespace {
@@ -29,28 +29,7 @@ constexpr int kCycles = 5000;
 #endif
 constexpr long kMemoryBound = 1024 * 1024;
 
-// The lines of /proc/self/maps, and how many of them name the module.
-struct Mappings {
-    long lines = 0;
-    long ofModule = 0;
-};
-
-Mappings mappings() {
-    std::ifstream maps("/proc/self/maps");
-    Mappings m;
-    for (std::string line; std::getline(maps, line);) {
-        ++m.lines;
-        if (line.find(SANVEL_MODULE_PATH) != std::string::npos) ++m.ofModule;
-    }
-    return m;
-}
-
-long residentBytes() {
-    std::ifstream statm("/proc/self/statm");
-    long size = 0, resident = 0;
-    statm >> size >> resident;
-    return resident * sysconf(_SC_PAGESIZE);
-}
+Mappings moduleMappings() { return mappings(SANVEL_MODULE_PATH); }
 
 // Threads wait here after their calls until the module is unloaded.
 class Gate {
@@ -109,7 +88,7 @@ CycleResult cycle(const std::vector<CycleCase>& cases) {
         allCalled.wait(lock, [&] { return called == kThreads; });
     }
     dlclose(module);
-    result.mappedAfterUnload = mappings().ofModule;
+    result.mappedAfterUnload = moduleMappings().ofFile;
     unloaded.open();
     for (auto& thread : threads) thread.join();
     for (int w : wrong) result.wrong += w;
@@ -119,7 +98,7 @@ CycleResult cycle(const std::vector<CycleCase>& cases) {
 TEST(Cycles, LoadCallUnloadWithThreadsThatOutliveEachUnload) {
     std::vector<CycleCase> cases;
     for (int t = 0; t <= kThreads; ++t) cases.emplace_back(t);
-    ASSERT_EQ(mappings().ofModule, 0) << "the module is already loaded";
+    ASSERT_EQ(moduleMappings().ofFile, 0) << "the module is already loaded";
 
     long baseResident = 0, baseLines = 0, wrong = 0, stillMapped = 0;
     for (int i = 1; i <= kCycles; ++i) {
@@ -129,7 +108,7 @@ TEST(Cycles, LoadCallUnloadWithThreadsThatOutliveEachUnload) {
         if (result.mappedAfterUnload != 0) ++stillMapped;
         if (i == kWarmUp) {
             baseResident = residentBytes();
-            baseLines = mappings().lines;
+            baseLines = moduleMappings().lines;
         }
     }
     EXPECT_EQ(wrong, 0);
@@ -137,9 +116,9 @@ TEST(Cycles, LoadCallUnloadWithThreadsThatOutliveEachUnload) {
 #ifndef SANVEL_SANITIZED
     const long growth = residentBytes() - baseResident;
     EXPECT_LT(growth, kMemoryBound) << "resident bytes grew after cycle " << kWarmUp;
-    EXPECT_LE(mappings().lines, baseLines + 4) << "mappings grew after cycle " << kWarmUp;
+    EXPECT_LE(moduleMappings().lines, baseLines + 4) << "mappings grew after cycle " << kWarmUp;
     std::printf("%d cycles: resident %+ld KB, mappings %ld -> %ld after cycle %d\n", kCycles, growth / 1024, baseLines,
-                mappings().lines, kWarmUp);
+                moduleMappings().lines, kWarmUp);
 #endif
 }
 

@@ -4,12 +4,12 @@
 // it again at the next call; the process must go on, every result must be
 // right, and its memory and mappings must stay flat.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <fstream>
+#include <cstdio>
 #include <string>
 
 #include "cycle_calls.h"
+#include "process_memory.h"
 #include "fbclient.h"
 #include "harness.h"
 
@@ -20,27 +20,10 @@ constexpr int kCycles = 2000;
 constexpr int kWarmUp = 50;
 constexpr long kMemoryBound = 2 * 1024 * 1024;
 
-struct Mappings {
-    long lines = 0;
-    long ofModule = 0;
-};
+using test::residentBytes;
 
-Mappings mappings() {
-    std::ifstream maps("/proc/self/maps");
-    Mappings m;
-    for (std::string line; std::getline(maps, line);) {
-        ++m.lines;
-        if (line.size() > 10 && line.compare(line.size() - 10, 10, "/SANVEL.so") == 0) ++m.ofModule;
-    }
-    return m;
-}
-
-long residentBytes() {
-    std::ifstream statm("/proc/self/statm");
-    long size = 0, resident = 0;
-    statm >> size >> resident;
-    return resident * sysconf(_SC_PAGESIZE);
-}
+// The module as the server maps it, from whatever folder it is set up to use.
+test::Mappings moduleMappings() { return test::mappings("/SANVEL.so"); }
 
 TEST(SqlCycles, AttachCallDetachTwoThousandTimes) {
     const std::string path = workDir() + "/cycles.fdb";
@@ -62,10 +45,10 @@ TEST(SqlCycles, AttachCallDetachTwoThousandTimes) {
             const Rows rows = db.query(query);
             if (rows.size() != 1 || rows[0] != expected) ++wrong;
         }
-        if (mappings().ofModule == 0) ++unloads;
+        if (moduleMappings().ofFile == 0) ++unloads;
         if (i == kWarmUp) {
             baseResident = residentBytes();
-            baseLines = mappings().lines;
+            baseLines = moduleMappings().lines;
         }
     }
     EXPECT_EQ(wrong, 0);
@@ -73,9 +56,9 @@ TEST(SqlCycles, AttachCallDetachTwoThousandTimes) {
     EXPECT_EQ(unloads, kCycles);
     const long growth = residentBytes() - baseResident;
     EXPECT_LT(growth, kMemoryBound) << "resident bytes grew after cycle " << kWarmUp;
-    EXPECT_LE(mappings().lines, baseLines + 4) << "mappings grew after cycle " << kWarmUp;
+    EXPECT_LE(moduleMappings().lines, baseLines + 4) << "mappings grew after cycle " << kWarmUp;
     std::printf("%d attach/call/detach cycles, %ld unloads: resident %+ld KB, mappings %ld -> %ld after cycle %d\n",
-                kCycles, unloads, growth / 1024, baseLines, mappings().lines, kWarmUp);
+                kCycles, unloads, growth / 1024, baseLines, moduleMappings().lines, kWarmUp);
 }
 
 }  // namespace
