@@ -18,7 +18,7 @@ namespace {
 
 constexpr int kCycles = 2000;
 constexpr int kWarmUp = 50;
-constexpr long kMemoryBound = 2 * 1024 * 1024;
+constexpr long kMemoryBound = 1024 * 1024;
 
 using test::residentBytes;
 
