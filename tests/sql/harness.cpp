@@ -17,7 +17,9 @@ extern char** environ;
 namespace sanvel::sql {
 
 std::string workDir() {
-    const std::string dir = std::string(SANVEL_SQL_WORK_DIR);
+    // Each server version the suite runs against has a folder of its own.
+    const char* given = std::getenv("SANVEL_TEST_WORK_DIR");
+    const std::string dir = given != nullptr ? given : SANVEL_SQL_WORK_DIR;
     mkdir(dir.c_str(), 0700);
     return dir;
 }

@@ -142,29 +142,33 @@ protected:
         // The package test points the server at the installed modules.
         const char* udfDir = std::getenv("SANVEL_TEST_UDF_DIR");
         const char* udrDir = std::getenv("SANVEL_TEST_UDR_DIR");
+        // The server's root is a copy of the root the test run is given, so
+        // it runs the same server version.
+        const char* given = std::getenv("FIREBIRD");
         require(run({"bash", SANVEL_FBROOT_SCRIPT, root, udfDir ? udfDir : SANVEL_MODULE_DIR,
-                     udrDir ? udrDir : SANVEL_MODULE_DIR}) == 0,
+                     udrDir ? udrDir : SANVEL_MODULE_DIR},
+                    given != nullptr ? std::vector<std::string>{std::string("SANVEL_FIREBIRD_ROOT=") + given}
+                                     : std::vector<std::string>{}) == 0,
                 "private root");
         const int port = freeLoopbackPort();
         {
             std::ofstream conf(root + "/firebird.conf", std::ios::app);
             conf << "RemoteBindAddress = 127.0.0.1\nRemoteServicePort = " << port << "\n"
-                 << "SecurityDatabase = " << root << "/security3.fdb\n";
+                 << "SecurityDatabase = " << root << "/security.fdb\n";
         }
-        require(run({"cp", "/var/lib/firebird/3.0/system/security3.fdb", root + "/security3.fdb"}) == 0,
-                "copy of the security database");
 
-        // SYSDBA's password for this run, set embedded in the private
-        // security database. The script holds it for a moment only.
+        // A security database of the server's own version, made embedded,
+        // with SYSDBA's password for this run. The script holds it for a
+        // moment only.
         password_ = new std::string(randomPassword());
         const std::string script = root + "/password.sql";
         {
             std::ofstream out(script);
             chmod(script.c_str(), 0600);
-            out << "CREATE OR ALTER USER SYSDBA PASSWORD '" << *password_ << "' USING PLUGIN Srp;\nCOMMIT;\n";
+            out << "CREATE DATABASE '" << root << "/security.fdb';\n"
+                << "CREATE USER SYSDBA PASSWORD '" << *password_ << "' USING PLUGIN Srp;\nCOMMIT;\n";
         }
-        const int set = run({SANVEL_ISQL, "-q", "-bail", "-user", "SYSDBA", "-i", script, root + "/security3.fdb"},
-                            {"FIREBIRD=" + root});
+        const int set = run({SANVEL_ISQL, "-q", "-bail", "-user", "SYSDBA", "-i", script}, {"FIREBIRD=" + root});
         std::remove(script.c_str());
         require(set == 0, "SYSDBA password");
 
