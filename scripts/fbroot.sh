@@ -38,6 +38,9 @@ cat > "$root/firebird.conf" <<CONF
 # Private root for SANVEL's tests: external functions from one folder only.
 UdfAccess = Restrict $module_dir
 ${engine:+Providers = Remote, $engine, Loopback}
+# Firebird 5 may build an index with parallel workers when a connection asks
+# (isc_dpb_parallel_workers); older versions ignore the setting.
+MaxParallelWorkers = 4
 CONF
 
 # Official 3.0 and 4.0 builds ask for libtommath.so.0; Debian has the same

@@ -16,7 +16,9 @@ std::string workDir();
 std::string testFileName();
 
 // Runs a program with arguments and environment additions; its exit code.
-int run(const std::vector<std::string>& command, const std::vector<std::string>& environment = {});
+// With output given, what the program writes to stdout and stderr lands there.
+int run(const std::vector<std::string>& command, const std::vector<std::string>& environment = {},
+        std::string* output = nullptr);
 
 // The shipped declaration scripts, in sql/.
 inline constexpr const char* kLegacyScript = "declare_sanvel.sql";
@@ -32,6 +34,12 @@ void createDeclaredDatabase(const std::string& path, const std::string& charset,
 
 // Runs a script on an existing database with isql-fb; its exit code.
 int runScript(const std::string& database, const std::string& script);
+
+// The version of the engine a connection is served by, e.g. "5.0.4".
+class Connection;
+std::string engineVersion(Connection& db);
+// Its major version, 3 for "3.0.11".
+int engineMajor(Connection& db);
 
 }  // namespace sanvel::sql
 
