@@ -210,6 +210,16 @@ TEST_F(SqlServer, RefusesAWrongPassword) {
                  DatabaseError);
 }
 
+// The server's engine is the version the test run is given: over an
+// official runtime, Debian's server binary serves that runtime's engine.
+TEST_F(SqlServer, ServesTheGivenVersion) {
+    const char* expected = std::getenv("SANVEL_TEST_FIREBIRD_VERSION");
+    if (expected == nullptr || *expected == 0) GTEST_SKIP() << "SANVEL_TEST_FIREBIRD_VERSION not set";
+    auto db = connect(*udrDatabase_, "WIN1251");
+    EXPECT_EQ(engineVersion(*db), expected);
+    EXPECT_EQ(db->scalar("SELECT RDB$GET_CONTEXT('SYSTEM', 'NETWORK_PROTOCOL') FROM RDB$DATABASE"), "TCPv4");
+}
+
 // One row of inputs of a client's own and the results they must give.
 struct Call {
     std::string sql;
