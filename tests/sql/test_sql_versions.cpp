@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
+#include <sstream>
 #include <thread>
 
 #include "cp1251.h"
@@ -153,6 +155,33 @@ TEST_P(SqlTimeZones, CurrentTimestampInTheSessionZone) {
             {"GETAGE(CURRENT_TIMESTAMP, CURRENT_DATE)", "0"},
         });
     }
+}
+
+// A database declared with 30-character dates, as these scripts did before
+// Firebird 4.0 was tested, refuses CURRENT_TIMESTAMP there; the UDR script
+// run on it, the migration, gives it the longer arguments.
+TEST(SqlTimeZoneMigration, ThirtyCharacterDatesAndTheUdrScript) {
+    std::ifstream in(shippedScript(kLegacyScript));
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string oldScript = workDir() + "/declare_sanvel_30.sql";
+    std::ofstream(oldScript) << std::regex_replace(text.str(), std::regex("CSTRING\\(64\\)"), "CSTRING(30)");
+    const std::string path = workDir() + "/dates30.fdb";
+    createDeclaredDatabase(path, "WIN1251", {oldScript});
+    const std::string age = "SELECT GETAGE(DATEADD(-41 YEAR TO CURRENT_DATE), CURRENT_TIMESTAMP) FROM RDB$DATABASE";
+    {
+        Connection db(path, "WIN1251");
+        if (engineMajor(db) < 4) GTEST_SKIP() << "no time zones before Firebird 4.0";
+        try {
+            db.scalar(age);
+            ADD_FAILURE() << "a time stamp with its zone fitted 30 characters";
+        } catch (const DatabaseError& error) {
+            EXPECT_NE(std::string(error.what()).find("string right truncation"), std::string::npos) << error.what();
+        }
+    }
+    ASSERT_EQ(runScript(path, shippedScript(kUdrScript)), 0);
+    Connection db(path, "WIN1251");
+    EXPECT_EQ(db.scalar(age), "41");
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, SqlTimeZones, testing::Values(kLegacyScript, kUdrScript),
