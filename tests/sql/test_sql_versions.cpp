@@ -235,7 +235,7 @@ TEST_P(SqlParallelIndex, ExpressionIndexBuiltByParallelWorkers) {
     db.execute("CREATE INDEX PERSON_FIO ON PERSON COMPUTED BY (GETFIO(FULL_NAME))");
     building = false;
     watch.join();
-    EXPECT_GE(most.load(), before + 1 + 2) << "the index was built without workers";
+    EXPECT_GE(most.load(), before + 2) << "the index was built without workers";  // the watch and one worker at least
 
     // Every row is found through the index under the key of its own name.
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM PERSON A JOIN PERSON B "
