@@ -9,6 +9,8 @@
 
 namespace sanvel::sql {
 
+class Connection;
+
 // A folder of this test run's own, below the build folder.
 std::string workDir();
 
@@ -36,7 +38,6 @@ void createDeclaredDatabase(const std::string& path, const std::string& charset,
 int runScript(const std::string& database, const std::string& script);
 
 // The version of the engine a connection is served by, e.g. "5.0.4".
-class Connection;
 std::string engineVersion(Connection& db);
 // Its major version, 3 for "3.0.11".
 int engineMajor(Connection& db);
