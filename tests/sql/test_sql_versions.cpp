@@ -25,8 +25,10 @@
 namespace sanvel::sql {
 namespace {
 
-const char* moduleDir() {
-    const char* installed = std::getenv("SANVEL_TEST_UDF_DIR");  // the package test's
+// The folders of the modules: the build's, or the installed ones the
+// package test names.
+const char* moduleDir(const char* variable) {
+    const char* installed = std::getenv(variable);
     return installed != nullptr ? installed : SANVEL_MODULE_DIR;
 }
 
@@ -48,7 +50,8 @@ std::string variantRoot(const std::string& name, const std::map<std::string, std
     const char* given = std::getenv("FIREBIRD");
     if (given == nullptr) throw std::runtime_error("FIREBIRD not set");
     const std::string root = workDir() + "/" + name + "-root-" + std::to_string(getpid());
-    if (run({"bash", SANVEL_FBROOT_SCRIPT, root, moduleDir()}, {std::string("SANVEL_FIREBIRD_ROOT=") + given}) != 0)
+    if (run({"bash", SANVEL_FBROOT_SCRIPT, root, moduleDir("SANVEL_TEST_UDF_DIR"), moduleDir("SANVEL_TEST_UDR_DIR")},
+            {std::string("SANVEL_FIREBIRD_ROOT=") + given}) != 0)
         throw std::runtime_error("private root " + root);
     std::ifstream in(root + "/firebird.conf");
     std::string conf, line;
