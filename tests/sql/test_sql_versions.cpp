@@ -101,10 +101,11 @@ TEST(SqlVersions, UdfAccessNone) {
     run({"rm", "-rf", root});
 }
 
-// Firebird 4.0 and later: CURRENT_TIMESTAMP and TIMESTAMP WITH TIME ZONE
-// reach a date argument as text ending in the zone's name or offset. Both
-// editions read the date as the value's own zone has it.
-class SqlTimeZones : public testing::TestWithParam<const char*> {
+// Firebird 4.0 and later, in both editions. CURRENT_TIMESTAMP and
+// TIMESTAMP WITH TIME ZONE reach a date argument as text ending in the
+// zone's name or offset, and the date is read as the value's own zone has
+// it; INT128 and DECFLOAT values reach the small-integer arguments.
+class SqlSinceFirebird4 : public testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
         path_ = workDir() + "/" + testFileName() + ".fdb";
@@ -127,7 +128,7 @@ protected:
     std::unique_ptr<Connection> db_;
 };
 
-TEST_P(SqlTimeZones, ValuesWithAZone) {
+TEST_P(SqlSinceFirebird4, ValuesWithAZone) {
     expect({
         // 01:00 at +05:00 is the day before in UTC: the zone's own date counts.
         {"GETAGE(DATE '1960-05-17', TIMESTAMP '2001-05-17 01:00:00 +05:00')", "41"},
@@ -145,7 +146,7 @@ TEST_P(SqlTimeZones, ValuesWithAZone) {
 // CURRENT_TIMESTAMP is read in the session's zone, the zone CURRENT_DATE is
 // in. At +14:00 and at -12:00 the local date differs from the UTC date for
 // half of each day, so one of them would show a date read in another zone.
-TEST_P(SqlTimeZones, CurrentTimestampInTheSessionZone) {
+TEST_P(SqlSinceFirebird4, CurrentTimestampInTheSessionZone) {
     for (const char* zone : {"+14:00", "-12:00", "America/Argentina/ComodRivadavia", "Europe/Moscow"}) {
         SCOPED_TRACE(zone);
         db_->execute(std::string("SET TIME ZONE '") + zone + "'");
@@ -187,7 +188,17 @@ TEST(SqlTimeZoneMigration, ThirtyCharacterDatesAndTheUdrScript) {
     EXPECT_EQ(db.scalar(age), "41");
 }
 
-INSTANTIATE_TEST_SUITE_P(Editions, SqlTimeZones, testing::Values(kLegacyScript, kUdrScript),
+TEST_P(SqlSinceFirebird4, Int128AndDecfloatArguments) {
+    expect({
+        {"GETHBS(CAST(1 AS INT128))", "+"},
+        {"GETHBS(CAST(1 AS DECFLOAT(16)))", "+"},
+        {"GETHBS(CAST(0.6 AS DECFLOAT(34)))", "+"},  // rounded to 1 on the way
+        {"GETPALATA('A;B;C;', CAST(3 AS INT128))", "C"},
+        {"GETBRIGADA('Petrov', 'Sidorov', '', '', CAST(2 AS DECFLOAT(34)))", "Pe,Si"},
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, SqlSinceFirebird4, testing::Values(kLegacyScript, kUdrScript),
                          [](const testing::TestParamInfo<const char*>& info) {
                              return std::string(info.param == kLegacyScript ? "Legacy" : "Udr");
                          });
