@@ -33,7 +33,8 @@ constexpr unsigned kWin1251 = 52;  // the server's number for the character set
 // The declared lengths, the same as the legacy declarations'.
 constexpr unsigned kNameLength = 250;
 constexpr unsigned kMemberLength = 200;
-constexpr unsigned kDateLength = 30;
+// A date 64: a TIMESTAMP WITH TIME ZONE with the longest zone name is 57.
+constexpr unsigned kDateLength = 64;
 constexpr unsigned kListLength = 4000;
 constexpr unsigned kPatternLength = 255;
 
@@ -144,7 +145,7 @@ FB_UDR_BEGIN_FUNCTION(GetBrigada)
     }
 FB_UDR_END_FUNCTION
 
-// CREATE FUNCTION GETAGESTR (BIRTH VARCHAR(30), REFERENCE VARCHAR(30)) RETURNS VARCHAR(3),
+// CREATE FUNCTION GETAGESTR (BIRTH VARCHAR(64), REFERENCE VARCHAR(64)) RETURNS VARCHAR(3),
 //   all CHARACTER SET WIN1251; EXTERNAL NAME 'sanvel_udr!GetAgeStr' ENGINE UDR;
 FB_UDR_BEGIN_FUNCTION(GetAgeStr)
     FB_UDR_MESSAGE(InMessage, (FB_INTL_VARCHAR(kDateLength, kWin1251), birth)
@@ -157,7 +158,7 @@ FB_UDR_BEGIN_FUNCTION(GetAgeStr)
     }
 FB_UDR_END_FUNCTION
 
-// CREATE FUNCTION GETAGE (BIRTH VARCHAR(30) CHARACTER SET WIN1251, REFERENCE VARCHAR(30)
+// CREATE FUNCTION GETAGE (BIRTH VARCHAR(64) CHARACTER SET WIN1251, REFERENCE VARCHAR(64)
 //   CHARACTER SET WIN1251) RETURNS INTEGER EXTERNAL NAME 'sanvel_udr!GetAge' ENGINE UDR;
 FB_UDR_BEGIN_FUNCTION(GetAge)
     FB_UDR_MESSAGE(InMessage, (FB_INTL_VARCHAR(kDateLength, kWin1251), birth)

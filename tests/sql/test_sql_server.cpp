@@ -142,29 +142,33 @@ protected:
         // The package test points the server at the installed modules.
         const char* udfDir = std::getenv("SANVEL_TEST_UDF_DIR");
         const char* udrDir = std::getenv("SANVEL_TEST_UDR_DIR");
+        // The server's root is a copy of the root the test run is given, so
+        // it runs the same server version.
+        const char* given = std::getenv("FIREBIRD");
         require(run({"bash", SANVEL_FBROOT_SCRIPT, root, udfDir ? udfDir : SANVEL_MODULE_DIR,
-                     udrDir ? udrDir : SANVEL_MODULE_DIR}) == 0,
+                     udrDir ? udrDir : SANVEL_MODULE_DIR},
+                    given != nullptr ? std::vector<std::string>{std::string("SANVEL_FIREBIRD_ROOT=") + given}
+                                     : std::vector<std::string>{}) == 0,
                 "private root");
         const int port = freeLoopbackPort();
         {
             std::ofstream conf(root + "/firebird.conf", std::ios::app);
             conf << "RemoteBindAddress = 127.0.0.1\nRemoteServicePort = " << port << "\n"
-                 << "SecurityDatabase = " << root << "/security3.fdb\n";
+                 << "SecurityDatabase = " << root << "/security.fdb\n";
         }
-        require(run({"cp", "/var/lib/firebird/3.0/system/security3.fdb", root + "/security3.fdb"}) == 0,
-                "copy of the security database");
 
-        // SYSDBA's password for this run, set embedded in the private
-        // security database. The script holds it for a moment only.
+        // A security database of the server's own version, made embedded,
+        // with SYSDBA's password for this run. The script holds it for a
+        // moment only.
         password_ = new std::string(randomPassword());
         const std::string script = root + "/password.sql";
         {
             std::ofstream out(script);
             chmod(script.c_str(), 0600);
-            out << "CREATE OR ALTER USER SYSDBA PASSWORD '" << *password_ << "' USING PLUGIN Srp;\nCOMMIT;\n";
+            out << "CREATE DATABASE '" << root << "/security.fdb';\n"
+                << "CREATE USER SYSDBA PASSWORD '" << *password_ << "' USING PLUGIN Srp;\nCOMMIT;\n";
         }
-        const int set = run({SANVEL_ISQL, "-q", "-bail", "-user", "SYSDBA", "-i", script, root + "/security3.fdb"},
-                            {"FIREBIRD=" + root});
+        const int set = run({SANVEL_ISQL, "-q", "-bail", "-user", "SYSDBA", "-i", script}, {"FIREBIRD=" + root});
         std::remove(script.c_str());
         require(set == 0, "SYSDBA password");
 
@@ -204,6 +208,16 @@ TEST_F(SqlServer, RefusesAWrongPassword) {
     EXPECT_THROW(Connection("127.0.0.1/" + std::to_string(server_->port()) + ":" + *database_, "WIN1251",
                             Credentials{"SYSDBA", "masterkey"}),
                  DatabaseError);
+}
+
+// The server's engine is the version the test run is given: over an
+// official runtime, Debian's server binary serves that runtime's engine.
+TEST_F(SqlServer, ServesTheGivenVersion) {
+    const char* expected = std::getenv("SANVEL_TEST_FIREBIRD_VERSION");
+    if (expected == nullptr || *expected == 0) GTEST_SKIP() << "SANVEL_TEST_FIREBIRD_VERSION not set";
+    auto db = connect(*udrDatabase_, "WIN1251");
+    EXPECT_EQ(engineVersion(*db), expected);
+    EXPECT_EQ(db->scalar("SELECT RDB$GET_CONTEXT('SYSTEM', 'NETWORK_PROTOCOL') FROM RDB$DATABASE"), "TCPv4");
 }
 
 // One row of inputs of a client's own and the results they must give.
