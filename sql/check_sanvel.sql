@@ -16,7 +16,7 @@
  * are errors, the statements that declare those functions again as
  * declare_sanvel.sql (or declare_sanvel_udr.sql) does.
  *
- * error:   a call fails, gives wrong answers or corrupts the server's memory
+ * error:   a call fails, gives wrong answers or can bring the server down
  *          (FREE_IT on a result, an entry point the module does not export,
  *          an argument or result of a kind the entry point cannot read);
  * warning: works, but some values fail or come out otherwise (character set,
@@ -245,6 +245,9 @@ BEGIN
                         || CANON || ''' (case matters)';
                 ARGS = 0;
                 L1 = 0; L2 = 0; L3 = 0; L4 = 0;
+                IF (RETURN_ARG <> 0) THEN
+                    FINDINGS = FINDINGS || '|error: the result is RETURNS PARAMETER ' || RETURN_ARG
+                        || ': the module never writes into its arguments, it returns its result';
                 FOR SELECT A.RDB$ARGUMENT_POSITION, A.RDB$MECHANISM,
                            COALESCE(A.RDB$FIELD_TYPE, D.RDB$FIELD_TYPE), COALESCE(A.RDB$FIELD_SCALE, D.RDB$FIELD_SCALE, 0),
                            COALESCE(A.RDB$CHARACTER_LENGTH, D.RDB$CHARACTER_LENGTH, A.RDB$FIELD_LENGTH, D.RDB$FIELD_LENGTH),
@@ -254,12 +257,13 @@ BEGIN
                     LEFT JOIN RDB$CHARACTER_SETS C
                         ON C.RDB$CHARACTER_SET_ID = COALESCE(A.RDB$CHARACTER_SET_ID, D.RDB$CHARACTER_SET_ID)
                     WHERE A.RDB$FUNCTION_NAME = :FNAME AND A.RDB$PACKAGE_NAME IS NOT DISTINCT FROM :PKG
-                    ORDER BY IIF(A.RDB$ARGUMENT_POSITION = :RETURN_ARG, 1, 0), A.RDB$ARGUMENT_POSITION
+                    ORDER BY IIF(A.RDB$ARGUMENT_POSITION = 0, 1, 0), A.RDB$ARGUMENT_POSITION
                     INTO POS, MECH, FTYPE, SCALE, LEN, CS
                 DO
                 BEGIN
                     TNAME = TYPE_NAME(FTYPE, SCALE, LEN);
-                    IF (POS <> RETURN_ARG) THEN
+                    -- With RETURNS PARAMETER n every declared value is an argument.
+                    IF (POS <> RETURN_ARG OR RETURN_ARG <> 0) THEN
                     BEGIN
                         -- An argument. Legacy: the server passes exactly what
                         -- the declaration says. UDR: the server converts to
@@ -298,8 +302,9 @@ BEGIN
                                         || 'declare CHARACTER SET WIN1251';
                                 IF (FTYPE IN (14, 37, 40) AND LEN < ARG_LENGTH(CANON, ARGS)) THEN
                                     FINDINGS = FINDINGS || '|warning: ' || WHAT || ' holds ' || LEN
-                                        || ' characters, the shipped declaration ' || ARG_LENGTH(CANON, ARGS)
-                                        || ': a longer value fails with the server''s string truncation error';
+                                        || ' characters (' || IIF(UDR, CAST('declare_sanvel_udr.sql' AS VARCHAR(30)),
+                                        'declare_sanvel.sql') || ': ' || ARG_LENGTH(CANON, ARGS)
+                                        || '): a longer value fails with the server''s string truncation error';
                                 IF (UDR AND FTYPE IN (14, 37, 40) AND LEN > ARG_LENGTH(CANON, ARGS)) THEN
                                     FINDINGS = FINDINGS || '|warning: ' || WHAT || ' holds ' || LEN
                                         || ' characters, the entry point takes ' || ARG_LENGTH(CANON, ARGS)
@@ -334,13 +339,10 @@ BEGIN
                                     || ': the entry point reads a 16-bit integer; declare SMALLINT';
                         END
                     END
-                    ELSE IF (NOT UDR AND RETURN_ARG <> 0) THEN
-                        FINDINGS = FINDINGS || '|error: the result is RETURNS PARAMETER ' || RETURN_ARG
-                            || ': the module never writes into its arguments, it returns its result';
                     ELSE IF (NOT UDR AND MECH < 0) THEN
-                        FINDINGS = FINDINGS || '|error: the result is FREE_IT: the server would free memory it did '
-                            || 'not allocate (the module''s own result area, a constant or an argument), which '
-                            || 'corrupts its heap; declare it without FREE_IT';
+                        FINDINGS = FINDINGS || '|error: the result is FREE_IT, but the module''s results are not '
+                            || 'the server''s to free: Firebird 3 and later refuse every call ("Bad written UDF '
+                            || 'detected"), older servers corrupt their memory; declare it without FREE_IT';
                     ELSE IF (CANON = 'GetAge') THEN
                     BEGIN
                         IF (UDR) THEN

@@ -1,0 +1,355 @@
+// The check of a database's own declarations (sql/check_sanvel.sql), run
+// with isql as an administrator runs it, on databases declared the ways old
+// installations declared the functions: each case holds its declarations and
+// the exact lines the check must print. Every case runs on Debian's Firebird
+// and on the newest pinned official runtime, both embedded.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <sstream>
+
+#include "harness.h"
+
+namespace sanvel::sql {
+namespace {
+
+const std::string kScripts = std::string(SANVEL_FBROOT_SCRIPT).substr(0, std::string(SANVEL_FBROOT_SCRIPT).rfind('/'));
+
+// The standard output of a shell command; throws when it fails.
+std::string outputOf(const std::string& command) {
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    if (!pipe) throw std::runtime_error("cannot run " + command);
+    std::string output;
+    char buffer[4096];
+    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe.get())) > 0;) output.append(buffer, n);
+    if (pclose(pipe.release()) != 0) throw std::runtime_error("failed: " + command);
+    return output;
+}
+
+// The newest official runtime the project pins, as a private root that
+// allows the built module, made once per test process.
+const std::string& newestRuntimeRoot() {
+    static const std::string root = [] {
+        std::ifstream pinned(kScripts + "/../packaging/firebird-runtimes.txt");
+        std::string line, version;
+        while (std::getline(pinned, line))
+            if (!line.empty() && line[0] != '#') version = line;
+        const std::string printed = outputOf("SANVEL_BUILD_DIR='" SANVEL_BUILD_DIR "' bash '" + kScripts +
+                                             "/runtimes.sh' linux " + version);
+        const std::string runtime = printed.substr(printed.find('\t') + 1, printed.find('\n') - printed.find('\t') - 1);
+        const std::string made = workDir() + "/check-root-" + version + "-" + std::to_string(getpid());
+        outputOf("SANVEL_FIREBIRD_ROOT='" + runtime + "' bash '" SANVEL_FBROOT_SCRIPT "' '" + made + "' '" +
+                 SANVEL_MODULE_DIR "' >/dev/null");
+        return made;
+    }();
+    return root;
+}
+
+enum class Engine { Debian, NewestRuntime };
+
+void PrintTo(Engine engine, std::ostream* out) { *out << (engine == Engine::Debian ? "Debian" : "NewestRuntime"); }
+
+// While it lives, the server tools this process starts use the engine.
+class EngineInUse {
+public:
+    explicit EngineInUse(Engine engine) {
+        if (engine == Engine::Debian) return;
+        const std::string& root = newestRuntimeRoot();
+        for (const char* name : {"FIREBIRD", "LD_LIBRARY_PATH"}) {
+            const char* value = std::getenv(name);
+            saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+            setenv(name, root.c_str(), 1);
+        }
+    }
+    ~EngineInUse() {
+        for (const auto& [name, value] : saved_) value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+std::string checkScript() { return shippedScript("check_sanvel.sql"); }
+
+// The check's output with wrapped lines joined and each run of blanks made
+// one blank.
+std::vector<std::string> runCheck(const std::string& database) {
+    const std::string out = database + ".check.txt";
+    std::remove(out.c_str());
+    if (run({SANVEL_ISQL, "-q", "-bail", "-i", checkScript(), "-o", out, database}) != 0)
+        throw std::runtime_error("the check failed on " + database);
+    std::ifstream in(out);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        const bool continued = line.rfind("        ", 0) == 0 && !lines.empty();
+        line = std::regex_replace(line, std::regex(" +"), " ");
+        line = std::regex_replace(line, std::regex("^ | $"), "");
+        if (line.empty()) continue;
+        if (continued)
+            lines.back() += " " + line;
+        else
+            lines.push_back(line);
+    }
+    return lines;
+}
+
+// The lines from the first finding to the summary.
+std::vector<std::string> verdicts(const std::vector<std::string>& lines) {
+    std::vector<std::string> found;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        found.push_back(lines[i]);
+        if (lines[i].rfind("Summary:", 0) == 0) break;
+    }
+    return found;
+}
+
+// The fix statements the check prints after its summary.
+std::string fixStatements(const std::vector<std::string>& lines) {
+    std::string statements;
+    bool fixing = false;
+    for (const auto& line : lines) {
+        if (fixing) statements += line + "\n";
+        if (line.rfind("To fix the errors", 0) == 0) fixing = true;
+    }
+    return statements;
+}
+
+struct Case {
+    const char* name;
+    const char* charset;              // the database's default
+    std::vector<std::string> shipped;  // shipped scripts run first
+    std::string declarations;          // then these; {module_dir} is the built module's folder
+    std::vector<std::string> expected;
+};
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
+std::string withModuleDir(std::string text) {
+    return std::regex_replace(text, std::regex("\\{module_dir\\}"), SANVEL_MODULE_DIR);
+}
+
+const std::string kFreeIt =
+    "the result is FREE_IT, but the module's results are not the server's to free: "
+    "Firebird 3 and later refuse every call (\"Bad written UDF detected\"), older servers corrupt their memory; declare it without FREE_IT";
+const std::string kAllNineOk = "Every one of the nine entry points is declared.";
+
+const Case kCases[] = {
+    {"Shipped", "WIN1251", {kLegacyScript}, "",
+     {"GETAGE GetAge ok", "GETAGESTR GetAgeStr ok", "GETALIAS GetAlias ok", "GETBRIGADA GetBrigada ok",
+      "GETFIO GetFio ok", "GETHBS GetHBS ok", "GETPALATA GetPalata ok", "LOWER1251 Lower ok", "REPSUB RepSub ok",
+      kAllNineOk, "Summary: 9 functions, 9 ok, 0 with warnings, 0 with errors."}},
+    {"ShippedInUtf8", "UTF8", {kLegacyScript}, "",
+     {"GETAGE GetAge ok", "GETAGESTR GetAgeStr ok", "GETALIAS GetAlias ok", "GETBRIGADA GetBrigada ok",
+      "GETFIO GetFio ok", "GETHBS GetHBS ok", "GETPALATA GetPalata ok", "LOWER1251 Lower ok", "REPSUB RepSub ok",
+      kAllNineOk, "Summary: 9 functions, 9 ok, 0 with warnings, 0 with errors."}},
+    {"ShippedUdrInNone", "NONE", {kUdrScript}, "",
+     {"GETAGE sanvel_udr!GetAge ok", "GETAGESTR sanvel_udr!GetAgeStr ok", "GETALIAS sanvel_udr!GetAlias ok",
+      "GETBRIGADA sanvel_udr!GetBrigada ok", "GETFIO sanvel_udr!GetFio ok", "GETHBS sanvel_udr!GetHBS ok",
+      "GETPALATA sanvel_udr!GetPalata ok", "LOWER1251 sanvel_udr!Lower ok", "REPSUB sanvel_udr!RepSub ok",
+      kAllNineOk, "Summary: 9 functions, 9 ok, 0 with warnings, 0 with errors."}},
+    {"FreeIt", "WIN1251", {}, R"(
+DECLARE EXTERNAL FUNCTION GETFIO CSTRING(250) CHARACTER SET WIN1251
+    RETURNS CSTRING(200) CHARACTER SET WIN1251 FREE_IT ENTRY_POINT 'GetFio' MODULE_NAME 'SANVEL';
+DECLARE EXTERNAL FUNCTION GETHBS SMALLINT
+    RETURNS CSTRING(1) CHARACTER SET WIN1251 FREE_IT ENTRY_POINT 'GetHBS' MODULE_NAME 'SANVEL';
+DECLARE EXTERNAL FUNCTION GETAGE CSTRING(30) CHARACTER SET WIN1251, CSTRING(30) CHARACTER SET WIN1251
+    RETURNS INTEGER FREE_IT ENTRY_POINT 'GetAge' MODULE_NAME 'SANVEL';)",
+     {
+      "GETAGE GetAge error: " + kFreeIt,
+      "GETFIO GetFio error: " + kFreeIt,
+      "GETHBS GetHBS error: " + kFreeIt,
+      "Not declared: Lower, RepSub, GetPalata, GetBrigada, GetAgeStr, GetAlias.",
+      "Summary: 3 functions, 0 ok, 0 with warnings, 3 with errors."}},
+    {"LowerCaseEntryPoints", "WIN1251", {}, R"(
+DECLARE EXTERNAL FUNCTION GETFIO CSTRING(250) CHARACTER SET WIN1251
+    RETURNS CSTRING(200) CHARACTER SET WIN1251 ENTRY_POINT 'getfio' MODULE_NAME 'SANVEL';
+DECLARE EXTERNAL FUNCTION LOWER1251 CSTRING(200) CHARACTER SET WIN1251
+    RETURNS CSTRING(200) CHARACTER SET WIN1251 ENTRY_POINT 'LOWER' MODULE_NAME 'SANVEL';
+DECLARE EXTERNAL FUNCTION GETFIO2 CSTRING(250) CHARACTER SET WIN1251
+    RETURNS CSTRING(200) CHARACTER SET WIN1251 ENTRY_POINT 'GetFio2' MODULE_NAME 'SANVEL';)",
+     {
+      "GETFIO getfio error: entry point 'getfio' is not exported: the module exports 'GetFio' (case matters)",
+      "GETFIO2 GetFio2 error: entry point 'GetFio2' is not exported by the module",
+      "LOWER1251 LOWER error: entry point 'LOWER' is not exported: the module exports 'Lower' (case matters)",
+      "Not declared: RepSub, GetPalata, GetHBS, GetBrigada, GetAgeStr, GetAge, GetAlias.",
+      "Summary: 3 functions, 0 ok, 0 with warnings, 3 with errors."}},
+    {"IntegerForSmallint", "WIN1251", {}, R"(
+DECLARE EXTERNAL FUNCTION GETHBS INTEGER
+    RETURNS CSTRING(1) CHARACTER SET WIN1251 ENTRY_POINT 'GetHBS' MODULE_NAME 'SANVEL';
+DECLARE EXTERNAL FUNCTION GETPALATA CSTRING(4000) CHARACTER SET WIN1251, BIGINT
+    RETURNS CSTRING(30) CHARACTER SET WIN1251 ENTRY_POINT 'GetPalata' MODULE_NAME 'SANVEL';
+DECLARE EXTERNAL FUNCTION GETBRIGADA CSTRING(200) CHARACTER SET WIN1251, CSTRING(200) CHARACTER SET WIN1251,
+    CSTRING(200) CHARACTER SET WIN1251, CSTRING(200) CHARACTER SET WIN1251, DOUBLE PRECISION
+    RETURNS CSTRING(200) CHARACTER SET WIN1251 ENTRY_POINT 'GetBrigada' MODULE_NAME 'SANVEL';)",
+     {
+      "GETBRIGADA GetBrigada error: argument 5 is DOUBLE PRECISION: the entry point reads a 16-bit integer; declare SMALLINT",
+      "GETHBS GetHBS warning: argument 1 is INTEGER: the module reads its low 16 bits, so a value outside -32768..32767 gives another value's answer; SMALLINT is what it reads",
+      "GETPALATA GetPalata warning: argument 2 is BIGINT: the module reads its low 16 bits, so a value outside -32768..32767 gives another value's answer; SMALLINT is what it reads",
+      "Not declared: Lower, RepSub, GetAgeStr, GetAge, GetFio, GetAlias.",
+      "Summary: 3 functions, 0 ok, 2 with warnings, 1 with errors."}},
+    {"ShortLengths", "WIN1251", {}, R"(
+DECLARE EXTERNAL FUNCTION GETFIO CSTRING(100) CHARACTER SET WIN1251
+    RETURNS CSTRING(50) CHARACTER SET WIN1251 ENTRY_POINT 'GetFio' MODULE_NAME 'SANVEL';
+DECLARE EXTERNAL FUNCTION GETALIAS CSTRING(250) CHARACTER SET WIN1251, CSTRING(250) CHARACTER SET WIN1251
+    RETURNS CSTRING(100) CHARACTER SET WIN1251 ENTRY_POINT 'GetAlias' MODULE_NAME 'SANVEL';
+DECLARE EXTERNAL FUNCTION LOWER1251 CSTRING(80) CHARACTER SET WIN1251
+    RETURNS CSTRING(80) CHARACTER SET WIN1251 ENTRY_POINT 'Lower' MODULE_NAME 'SANVEL';)",
+     {
+      "GETALIAS GetAlias warning: the result holds 100 characters, the function can give 250: a longer result fails with the server's string truncation error",
+      "GETFIO GetFio warning: argument 1 holds 100 characters (declare_sanvel.sql: 250): a longer value fails with the server's string truncation error",
+      "GETFIO GetFio warning: the result holds 50 characters, the function can give 101: a longer result fails with the server's string truncation error",
+      "LOWER1251 Lower warning: argument 1 holds 80 characters (declare_sanvel.sql: 200): a longer value fails with the server's string truncation error",
+      "Not declared: RepSub, GetPalata, GetHBS, GetBrigada, GetAgeStr, GetAge.",
+      "Summary: 3 functions, 0 ok, 3 with warnings, 0 with errors."}},
+    {"NoCharacterSetInUtf8", "UTF8", {}, R"(
+DECLARE EXTERNAL FUNCTION GETFIO CSTRING(250) RETURNS CSTRING(200) ENTRY_POINT 'GetFio' MODULE_NAME 'SANVEL';
+DECLARE EXTERNAL FUNCTION GETHBS SMALLINT RETURNS CSTRING(1) ENTRY_POINT 'GetHBS' MODULE_NAME 'SANVEL';
+DECLARE EXTERNAL FUNCTION LOWER1251 CSTRING(200) CHARACTER SET WIN1251
+    RETURNS CSTRING(200) CHARACTER SET WIN1251 ENTRY_POINT 'Lower' MODULE_NAME 'SANVEL';)",
+     {
+      "GETFIO GetFio warning: argument 1 is in UTF8 (a text declared without a character set is in the database's): Cyrillic reaches the module as other bytes than Windows-1251; declare CHARACTER SET WIN1251",
+      "GETFIO GetFio warning: the result is in UTF8 (a text declared without a character set is in the database's): the module's Windows-1251 Cyrillic is read as other characters or refused; declare CHARACTER SET WIN1251",
+      "GETHBS GetHBS warning: the result is in UTF8 (a text declared without a character set is in the database's): the module's Windows-1251 Cyrillic is read as other characters or refused; declare CHARACTER SET WIN1251",
+      "LOWER1251 Lower ok",
+      "Not declared: RepSub, GetPalata, GetBrigada, GetAgeStr, GetAge, GetAlias.",
+      "Summary: 3 functions, 1 ok, 2 with warnings, 0 with errors."}},
+    {"NoCharacterSetInNone", "NONE", {}, R"(
+DECLARE EXTERNAL FUNCTION GETFIO CSTRING(250) RETURNS CSTRING(200) ENTRY_POINT 'GetFio' MODULE_NAME 'SANVEL';
+DECLARE EXTERNAL FUNCTION GETHBS SMALLINT RETURNS CSTRING(1) ENTRY_POINT 'GetHBS' MODULE_NAME 'SANVEL';
+DECLARE EXTERNAL FUNCTION LOWER1251 CSTRING(200) CHARACTER SET WIN1251
+    RETURNS CSTRING(200) CHARACTER SET WIN1251 ENTRY_POINT 'Lower' MODULE_NAME 'SANVEL';)",
+     {
+      "GETFIO GetFio ok",
+      "GETHBS GetHBS ok",
+      "LOWER1251 Lower ok",
+      "Not declared: RepSub, GetPalata, GetBrigada, GetAgeStr, GetAge, GetAlias.",
+      "Summary: 3 functions, 3 ok, 0 with warnings, 0 with errors."}},
+    {"NoCharacterSetInWin1251", "WIN1251", {}, R"(
+DECLARE EXTERNAL FUNCTION GETFIO CSTRING(250) RETURNS CSTRING(200) ENTRY_POINT 'GetFio' MODULE_NAME 'SANVEL';
+DECLARE EXTERNAL FUNCTION GETHBS SMALLINT RETURNS CSTRING(1) ENTRY_POINT 'GetHBS' MODULE_NAME 'SANVEL';)",
+     {
+      "GETFIO GetFio ok",
+      "GETHBS GetHBS ok",
+      "Not declared: Lower, RepSub, GetPalata, GetBrigada, GetAgeStr, GetAge, GetAlias.",
+      "Summary: 2 functions, 2 ok, 0 with warnings, 0 with errors."}},
+    {"Udr", "UTF8", {}, R"(
+CREATE FUNCTION GETPALATA (LIST VARCHAR(100), ITEM INTEGER) RETURNS VARCHAR(30)
+    EXTERNAL NAME 'sanvel_udr!GetPalata' ENGINE UDR;
+CREATE FUNCTION GETHBS (FLAG SMALLINT) RETURNS INTEGER EXTERNAL NAME 'sanvel_udr!GetHBS' ENGINE UDR;
+CREATE FUNCTION GETFIO (FULL_NAME VARCHAR(300)) RETURNS VARCHAR(200)
+    EXTERNAL NAME 'sanvel_udr!GetFio' ENGINE UDR;
+CREATE FUNCTION GETAGE (BIRTH DATE, REFERENCE DATE) RETURNS SMALLINT
+    EXTERNAL NAME 'sanvel_udr!GetAge' ENGINE UDR;)",
+     {
+      "GETAGE sanvel_udr!GetAge warning: the result is SMALLINT: an age over 32767 fails with the server's numeric overflow error",
+      "GETFIO sanvel_udr!GetFio warning: argument 1 holds 300 characters, the entry point takes 250: a longer value fails with the server's string truncation error",
+      "GETHBS sanvel_udr!GetHBS error: the result is INTEGER: the function's text does not convert to it; declare RETURNS VARCHAR(1)",
+      "GETPALATA sanvel_udr!GetPalata warning: argument 1 holds 100 characters (declare_sanvel_udr.sql: 4000): a longer value fails with the server's string truncation error",
+      "GETPALATA sanvel_udr!GetPalata warning: argument 2 is INTEGER: the server converts it to SMALLINT, and a value outside -32768..32767 fails with its numeric overflow error",
+      "Not declared: Lower, RepSub, GetBrigada, GetAgeStr, GetAlias.",
+      "Summary: 4 functions, 0 ok, 3 with warnings, 1 with errors."}},
+    {"OtherModulesLeftOut", "WIN1251", {}, R"(
+DECLARE EXTERNAL FUNCTION STRLEN CSTRING(32767) RETURNS INTEGER BY VALUE
+    ENTRY_POINT 'IB_UDF_strlen' MODULE_NAME 'ib_udf';
+DECLARE EXTERNAL FUNCTION GETFIO CSTRING(250) RETURNS CSTRING(200) FREE_IT
+    ENTRY_POINT 'getfio' MODULE_NAME 'SANVEL2';
+DECLARE EXTERNAL FUNCTION GETALIAS CSTRING(250) RETURNS CSTRING(200) FREE_IT
+    ENTRY_POINT 'getalias' MODULE_NAME 'MYSANVEL';
+SET TERM ^;
+CREATE FUNCTION GETAGE (BIRTH VARCHAR(30), REFERENCE VARCHAR(30)) RETURNS INTEGER AS BEGIN RETURN 0; END^
+SET TERM ;^
+DECLARE EXTERNAL FUNCTION GETHBS SMALLINT RETURNS CSTRING(1) CHARACTER SET WIN1251
+    ENTRY_POINT 'GetHBS' MODULE_NAME 'SANVEL';)",
+     {
+      "GETHBS GetHBS ok",
+      "Not declared: Lower, RepSub, GetPalata, GetBrigada, GetAgeStr, GetAge, GetFio, GetAlias.",
+      "Summary: 1 function, 1 ok, 0 with warnings, 0 with errors."}},
+    {"KindsTheEntryPointsCannotRead", "WIN1251", {}, R"(
+DECLARE EXTERNAL FUNCTION GETHBS CSTRING(10) RETURNS CSTRING(1) ENTRY_POINT 'GetHBS' MODULE_NAME 'SANVEL';
+DECLARE EXTERNAL FUNCTION GETPALATA CSTRING(4000), NUMERIC(9,2) RETURNS CSTRING(30)
+    ENTRY_POINT 'GetPalata' MODULE_NAME 'SANVEL';
+DECLARE EXTERNAL FUNCTION GETFIO VARCHAR(250) RETURNS CSTRING(200) ENTRY_POINT 'GetFio' MODULE_NAME 'SANVEL';
+DECLARE EXTERNAL FUNCTION GETALIAS CHAR(250), CSTRING(250) RETURNS CHAR(250)
+    ENTRY_POINT 'GetAlias' MODULE_NAME 'SANVEL';
+DECLARE EXTERNAL FUNCTION GETAGE CSTRING(30), CSTRING(30) RETURNS INTEGER ENTRY_POINT 'GetAge' MODULE_NAME 'SANVEL';
+DECLARE EXTERNAL FUNCTION GETAGESTR CSTRING(30), CSTRING(30) RETURNS CSTRING(3) BY DESCRIPTOR
+    ENTRY_POINT 'GetAgeStr' MODULE_NAME 'SANVEL';
+DECLARE EXTERNAL FUNCTION LOWER1251 CSTRING(200) BY DESCRIPTOR RETURNS CSTRING(200)
+    ENTRY_POINT 'Lower' MODULE_NAME 'SANVEL';
+DECLARE EXTERNAL FUNCTION REPSUB CSTRING(5000), CSTRING(255), CSTRING(255) RETURNS PARAMETER 1
+    ENTRY_POINT 'RepSub' MODULE_NAME 'SANVEL';
+DECLARE EXTERNAL FUNCTION GETBRIGADA CSTRING(200), CSTRING(200), CSTRING(200), SMALLINT RETURNS CSTRING(200)
+    ENTRY_POINT 'GetBrigada' MODULE_NAME 'SANVEL';)",
+     {
+      "GETAGE GetAge error: the result is INTEGER by reference: the server would read the age as an address and crash; declare RETURNS INTEGER BY VALUE",
+      "GETAGESTR GetAgeStr error: the result is passed by descriptor: the entry point returns the address of a text",
+      "GETALIAS GetAlias error: argument 1 is CHAR(250), which has no end byte: the module would read past it; declare CSTRING(250)",
+      "GETALIAS GetAlias error: the result is CHAR(250): the server reads all 250 bytes, past the end of the text; declare CSTRING(250)",
+      "GETBRIGADA GetBrigada error: argument 4 is SMALLINT: the entry point reads a text; declare CSTRING(200)",
+      "GETBRIGADA GetBrigada error: 4 arguments declared, the entry point reads 5: it would read addresses that were never passed",
+      "GETFIO GetFio error: argument 1 is VARCHAR(250), which starts with its length and has no end byte: declare CSTRING(250)",
+      "GETHBS GetHBS error: argument 1 is CSTRING(10): the entry point reads a 16-bit integer; declare SMALLINT",
+      "GETPALATA GetPalata error: argument 2 is NUMERIC(9,2): the module reads the unscaled number (1 arrives as 100); declare SMALLINT",
+      "LOWER1251 Lower error: argument 1 is passed by descriptor: the entry point reads the address of a text",
+      "REPSUB RepSub error: the result is RETURNS PARAMETER 1: the module never writes into its arguments, it returns its result",
+      kAllNineOk,
+      "Summary: 9 functions, 0 ok, 0 with warnings, 9 with errors."}},
+    {"ModuleNames", "WIN1251", {}, R"(
+DECLARE EXTERNAL FUNCTION GETFIO CSTRING(250) RETURNS CSTRING(200) ENTRY_POINT 'GetFio' MODULE_NAME 'sanvel';
+DECLARE EXTERNAL FUNCTION GETHBS SMALLINT RETURNS CSTRING(1) ENTRY_POINT 'GetHBS' MODULE_NAME 'SANVEL.dll';
+DECLARE EXTERNAL FUNCTION LOWER1251 CSTRING(200) RETURNS CSTRING(200) ENTRY_POINT 'Lower' MODULE_NAME 'SANVEL.so';
+DECLARE EXTERNAL FUNCTION GETAGESTR CSTRING(30), CSTRING(30) RETURNS CSTRING(3)
+    ENTRY_POINT 'GetAgeStr' MODULE_NAME '{module_dir}/SANVEL';)",
+     {
+      "GETAGESTR GetAgeStr warning: module name '{module_dir}/SANVEL' names a folder: the server loads it from there only where that folder exists and UdfAccess allows it",
+      "GETFIO GetFio warning: module name 'sanvel' is found on Windows only: Linux looks for sanvel.so, the module is SANVEL.so",
+      "GETHBS GetHBS warning: module name 'SANVEL.dll' is found on Windows only; 'SANVEL' is found on both",
+      "LOWER1251 Lower warning: module name 'SANVEL.so' is found on Linux only; 'SANVEL' is found on both",
+      "Not declared: RepSub, GetPalata, GetBrigada, GetAge, GetAlias.",
+      "Summary: 4 functions, 0 ok, 4 with warnings, 0 with errors."}},
+};
+
+class SqlCheck : public testing::TestWithParam<std::tuple<Engine, Case>> {
+protected:
+    std::string declaredDatabase() {
+        const Case& c = std::get<1>(GetParam());
+        const std::string path = workDir() + "/" + testFileName() + ".fdb";
+        std::vector<std::string> scripts;
+        for (const auto& name : c.shipped) scripts.push_back(shippedScript(name));
+        if (!c.declarations.empty()) {
+            const std::string own = path + ".declare.sql";
+            std::ofstream(own) << withModuleDir(c.declarations) << "\nCOMMIT;\n";
+            scripts.push_back(own);
+        }
+        createDeclaredDatabase(path, c.charset, scripts);
+        return path;
+    }
+};
+
+TEST_P(SqlCheck, GivesTheVerdicts) {
+    const EngineInUse engine(std::get<0>(GetParam()));
+    const Case& c = std::get<1>(GetParam());
+    const auto lines = runCheck(declaredDatabase());
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], std::string("SANVEL declarations (database character set ") + c.charset + "):");
+    std::vector<std::string> expected;
+    for (const auto& line : c.expected) expected.push_back(withModuleDir(line));
+    EXPECT_EQ(verdicts(lines), expected);
+}
+
+std::string caseName(const testing::TestParamInfo<std::tuple<Engine, Case>>& info) {
+    return std::string(std::get<0>(info.param) == Engine::Debian ? "Debian_" : "NewestRuntime_") +
+           std::get<1>(info.param).name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Declarations, SqlCheck,
+                         testing::Combine(testing::Values(Engine::Debian, Engine::NewestRuntime),
+                                          testing::ValuesIn(kCases)),
+                         caseName);
+
+}  // namespace
+}  // namespace sanvel::sql
