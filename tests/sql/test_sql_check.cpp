@@ -5,6 +5,7 @@
 // and on the newest pinned official runtime, both embedded.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -341,6 +342,26 @@ TEST_P(SqlCheck, GivesTheVerdicts) {
     EXPECT_EQ(verdicts(lines), expected);
 }
 
+// The statements printed for the errors, run on the database, leave no error
+// but those of entry points that are none of the nine; and without errors
+// nothing is printed.
+TEST_P(SqlCheck, ItsStatementsFixTheErrors) {
+    const EngineInUse engine(std::get<0>(GetParam()));
+    const std::string database = declaredDatabase();
+    const auto before = runCheck(database);
+    const std::string statements = fixStatements(before);
+    const bool errors = std::any_of(before.begin(), before.end(),
+                                    [](const std::string& line) { return line.find(" error: ") != std::string::npos; });
+    ASSERT_EQ(statements.empty(), !errors);
+    if (!errors) return;
+    const std::string script = database + ".fix.sql";
+    std::ofstream(script) << statements;
+    ASSERT_EQ(runScript(database, script), 0) << statements;
+    for (const auto& line : runCheck(database))
+        if (line.find(" error: ") != std::string::npos)
+            EXPECT_NE(line.find("is not exported by the module"), std::string::npos) << line;
+}
+
 std::string caseName(const testing::TestParamInfo<std::tuple<Engine, Case>>& info) {
     return std::string(std::get<0>(info.param) == Engine::Debian ? "Debian_" : "NewestRuntime_") +
            std::get<1>(info.param).name;
@@ -350,6 +371,106 @@ INSTANTIATE_TEST_SUITE_P(Declarations, SqlCheck,
                          testing::Combine(testing::Values(Engine::Debian, Engine::NewestRuntime),
                                           testing::ValuesIn(kCases)),
                          caseName);
+
+// The declarations in a database, as isql lists them from the system tables.
+std::string declarationsIn(const std::string& database) {
+    const std::string query = database + ".list.sql";
+    std::ofstream(query) << "SET HEADING OFF;\n"
+                            "SELECT TRIM(F.RDB$FUNCTION_NAME), TRIM(F.RDB$MODULE_NAME), TRIM(F.RDB$ENTRYPOINT),\n"
+                            "  F.RDB$RETURN_ARGUMENT, A.RDB$ARGUMENT_POSITION, TRIM(A.RDB$ARGUMENT_NAME),\n"
+                            "  A.RDB$MECHANISM, COALESCE(A.RDB$FIELD_TYPE, D.RDB$FIELD_TYPE),\n"
+                            "  COALESCE(A.RDB$CHARACTER_LENGTH, D.RDB$CHARACTER_LENGTH),\n"
+                            "  COALESCE(A.RDB$CHARACTER_SET_ID, D.RDB$CHARACTER_SET_ID)\n"
+                            "FROM RDB$FUNCTIONS F\n"
+                            "JOIN RDB$FUNCTION_ARGUMENTS A ON A.RDB$FUNCTION_NAME = F.RDB$FUNCTION_NAME\n"
+                            "LEFT JOIN RDB$FIELDS D ON D.RDB$FIELD_NAME = A.RDB$FIELD_SOURCE\n"
+                            "WHERE F.RDB$SYSTEM_FLAG = 0 ORDER BY 1, 5;\n";
+    const std::string out = database + ".list.txt";
+    std::remove(out.c_str());
+    if (run({SANVEL_ISQL, "-q", "-bail", "-i", query, "-o", out, database}) != 0)
+        throw std::runtime_error("cannot list the declarations of " + database);
+    std::ifstream in(out);
+    std::stringstream text;
+    text << in.rdbuf();
+    return std::regex_replace(text.str(), std::regex(" +"), " ");
+}
+
+// The statements the check prints are the shipped declarations: nine broken
+// declarations, fixed by them, are what the shipped script declares.
+TEST(SqlCheckStatements, AreTheShippedDeclarations) {
+    struct Edition {
+        const char* script;
+        const char* broken;  // every declaration with an error, by entry point
+    };
+    const Edition editions[] = {
+        {kLegacyScript, "DECLARE EXTERNAL FUNCTION %N SMALLINT BY DESCRIPTOR RETURNS CSTRING(1) "
+                        "ENTRY_POINT '%E' MODULE_NAME 'SANVEL';"},
+        // UDR declarations whose result cannot take the text; GETAGE has none.
+        {kUdrScript, "CREATE FUNCTION %N (A VARCHAR(10), B VARCHAR(10), C VARCHAR(10), D VARCHAR(10), "
+                     "E SMALLINT) RETURNS DATE EXTERNAL NAME 'sanvel_udr!%E' ENGINE UDR;"},
+    };
+    const std::pair<const char*, const char*> functions[] = {
+        {"LOWER1251", "Lower"},   {"REPSUB", "RepSub"},       {"GETPALATA", "GetPalata"},
+        {"GETHBS", "GetHBS"},     {"GETBRIGADA", "GetBrigada"}, {"GETAGESTR", "GetAgeStr"},
+        {"GETAGE", "GetAge"},     {"GETFIO", "GetFio"},       {"GETALIAS", "GetAlias"}};
+    for (const Edition& edition : editions) {
+        const bool udr = std::string(edition.script) == kUdrScript;
+        const std::string broken = workDir() + "/fix-" + edition.script + ".fdb";
+        const std::string declarations = broken + ".declare.sql";
+        {
+            std::ofstream out(declarations);
+            for (const auto& [name, entry] : functions) {
+                if (udr && std::string(entry) == "GetAge") {
+                    out << "CREATE FUNCTION GETAGE (BIRTH VARCHAR(30) CHARACTER SET WIN1251, REFERENCE VARCHAR(30) "
+                           "CHARACTER SET WIN1251) RETURNS INTEGER EXTERNAL NAME 'sanvel_udr!GetAge' ENGINE UDR;\n";
+                    continue;
+                }
+                std::string statement = std::regex_replace(edition.broken, std::regex("%N"), name);
+                out << std::regex_replace(statement, std::regex("%E"), entry) << "\n";
+            }
+            out << "COMMIT;\n";
+        }
+        createDeclaredDatabase(broken, "UTF8", {declarations});
+        const std::string script = broken + ".fix.sql";
+        std::ofstream(script) << fixStatements(runCheck(broken));
+        ASSERT_EQ(runScript(broken, script), 0) << edition.script;
+
+        const std::string shipped = workDir() + "/fix-shipped-" + edition.script + ".fdb";
+        createDeclaredDatabase(shipped, "UTF8", {shippedScript(edition.script)});
+        EXPECT_EQ(declarationsIn(broken), declarationsIn(shipped)) << edition.script;
+    }
+}
+
+// The check changes nothing: it runs on a database the server keeps read-only.
+TEST(SqlCheckStatements, RunOnAReadOnlyDatabase) {
+    const std::string path = workDir() + "/check-read-only.fdb";
+    createDeclaredDatabase(path, "WIN1251");
+    ASSERT_EQ(run({"fbsvcmgr", "service_mgr", "user", "SYSDBA", "action_properties", "dbname", path, "prp_access_mode",
+                   "prp_am_readonly"}),
+              0);
+    EXPECT_EQ(verdicts(runCheck(path)).back(), "Summary: 9 functions, 9 ok, 0 with warnings, 0 with errors.");
+}
+
+// The newest-runtime cases do run on that runtime.
+TEST(SqlCheckStatements, NewestRuntimeIsTheNewestPinned) {
+    const EngineInUse engine(Engine::NewestRuntime);
+    const std::string path = workDir() + "/check-version.fdb";
+    createDeclaredDatabase(path, "NONE", {});
+    const std::string query = path + ".sql";
+    std::ofstream(query) << "SET HEADING OFF;\nSELECT RDB$GET_CONTEXT('SYSTEM', 'ENGINE_VERSION') FROM RDB$DATABASE;\n";
+    const std::string out = path + ".txt";
+    std::remove(out.c_str());
+    ASSERT_EQ(run({SANVEL_ISQL, "-q", "-i", query, "-o", out, path}), 0);
+    std::ifstream in(out);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::ifstream pinned(kScripts + "/../packaging/firebird-runtimes.txt");
+    std::string line, version;
+    while (std::getline(pinned, line))
+        if (!line.empty() && line[0] != '#') version = line;
+    const std::string release = version.substr(0, version.rfind('.'));  // the wheel's revision dropped
+    EXPECT_NE(text.str().find(release), std::string::npos) << text.str();
+}
 
 }  // namespace
 }  // namespace sanvel::sql
