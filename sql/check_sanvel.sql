@@ -463,9 +463,10 @@ BEGIN
 
     IF (TO_FIX <> '') THEN
     BEGIN
-        FOR SELECT PIECE FROM WRAPPED('To fix the errors, run the statements below. The server refuses to drop '
-                || 'a function that a view, procedure or trigger uses: change or drop those first (see the README, '
-                || 'moving between editions) and create them again afterwards. A UDR function is altered in place.')
+        FOR SELECT PIECE FROM WRAPPED('To fix the errors, run the statements below. DROP is refused while a '
+                || 'view, procedure or trigger uses the function: change or drop those first and create them '
+                || 'again afterwards, or (Linux) run declare_sanvel_udr.sql instead, which alters each function '
+                || 'in place as CREATE OR ALTER does.')
             INTO LINE DO SUSPEND;
         WHILE (TO_FIX <> '') DO
         BEGIN
