@@ -463,11 +463,15 @@ BEGIN
 
     IF (TO_FIX <> '') THEN
     BEGIN
-        FOR SELECT PIECE FROM WRAPPED('To fix the errors, run the statements below. DROP is refused while a '
-                || 'view, procedure or trigger uses the function: change or drop those first and create them '
-                || 'again afterwards, or (Linux) run declare_sanvel_udr.sql instead, which alters each function '
-                || 'in place as CREATE OR ALTER does.')
-            INTO LINE DO SUSPEND;
+        -- Comments, so that everything from here on can be run as a script.
+        LINE = '-- To fix the errors, run the statements below as a script. DROP is';
+        SUSPEND;
+        LINE = '-- refused while a view, procedure or trigger uses the function: change';
+        SUSPEND;
+        LINE = '-- or drop those first and create them again afterwards, or (Linux) run';
+        SUSPEND;
+        LINE = '-- declare_sanvel_udr.sql instead, which alters each function in place.';
+        SUSPEND;
         WHILE (TO_FIX <> '') DO
         BEGIN
             FINDING = SUBSTRING(TO_FIX FROM 1 FOR POSITION('|' IN TO_FIX) - 1);

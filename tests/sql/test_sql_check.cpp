@@ -108,13 +108,13 @@ std::vector<std::string> verdicts(const std::vector<std::string>& lines) {
     return found;
 }
 
-// The fix statements the check prints after its summary.
+// The fix statements the check prints after its summary, comments included.
 std::string fixStatements(const std::vector<std::string>& lines) {
     std::string statements;
     bool fixing = false;
     for (const auto& line : lines) {
         if (fixing) statements += line + "\n";
-        if (line.rfind("To fix the errors", 0) == 0) fixing = true;
+        if (line.rfind("-- To fix the errors", 0) == 0) fixing = true;
     }
     return statements;
 }
@@ -470,6 +470,37 @@ TEST(SqlCheckStatements, NewestRuntimeIsTheNewestPinned) {
         if (!line.empty() && line[0] != '#') version = line;
     const std::string release = version.substr(0, version.rfind('.'));  // the wheel's revision dropped
     EXPECT_NE(text.str().find(release), std::string::npos) << text.str();
+}
+
+// The README shows the check's output, as isql prints it, on a database
+// whose only fault is GETFIO declared FREE_IT.
+TEST(SqlCheckStatements, TheReadmeShowsWhatTheCheckPrints) {
+    std::ifstream readme(shippedScript("../README.md"));
+    std::stringstream text;
+    text << readme.rdbuf();
+    const std::string marker = "```\nSANVEL declarations";
+    const auto start = text.str().find(marker);
+    ASSERT_NE(start, std::string::npos);
+    const auto end = text.str().find("\n```\n", start + 4);
+    const std::string shown = text.str().substr(start + 4, end - start - 4 + 1);
+
+    const std::string path = workDir() + "/check-readme.fdb";
+    const std::string own = path + ".declare.sql";
+    std::ofstream(own) << "DROP EXTERNAL FUNCTION GETFIO;\n"
+                          "DECLARE EXTERNAL FUNCTION GETFIO CSTRING(250) CHARACTER SET WIN1251\n"
+                          "    RETURNS CSTRING(200) CHARACTER SET WIN1251 FREE_IT\n"
+                          "    ENTRY_POINT 'GetFio' MODULE_NAME 'SANVEL';\nCOMMIT;\n";
+    createDeclaredDatabase(path, "WIN1251", {shippedScript(kLegacyScript), own});
+    const std::string out = path + ".check.txt";
+    std::remove(out.c_str());
+    ASSERT_EQ(run({SANVEL_ISQL, "-q", "-bail", "-i", checkScript(), "-o", out, path}), 0);
+    std::ifstream in(out);
+    std::string printed;
+    for (std::string line; std::getline(in, line);) {
+        line = std::regex_replace(line, std::regex(" +$"), "");
+        if (!line.empty()) printed += line + "\n";
+    }
+    EXPECT_EQ(printed, shown);
 }
 
 }  // namespace
