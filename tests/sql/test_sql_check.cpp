@@ -5,6 +5,10 @@
 // and on the newest pinned official runtime, both embedded.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -31,20 +35,49 @@ std::string outputOf(const std::string& command) {
     return output;
 }
 
+// The folders the modules are loaded from: the build's, or the installed
+// ones when the package test points the suite there.
+std::string moduleDir() {
+    const char* installed = std::getenv("SANVEL_TEST_UDF_DIR");
+    return installed != nullptr ? installed : SANVEL_MODULE_DIR;
+}
+
+std::string udrDir() {
+    const char* installed = std::getenv("SANVEL_TEST_UDR_DIR");
+    return installed != nullptr ? installed : SANVEL_MODULE_DIR;
+}
+
+std::string newestPinnedVersion() {
+    std::ifstream pinned(kScripts + "/../packaging/firebird-runtimes.txt");
+    std::string line, version;
+    while (std::getline(pinned, line))
+        if (!line.empty() && line[0] != '#') version = line;
+    return version;
+}
+
 // The newest official runtime the project pins, as a private root that
-// allows the built module, made once per test process.
+// allows the module's folder. Made once for all test processes: ctest runs
+// them side by side, so the first one makes it under a lock.
 const std::string& newestRuntimeRoot() {
     static const std::string root = [] {
-        std::ifstream pinned(kScripts + "/../packaging/firebird-runtimes.txt");
-        std::string line, version;
-        while (std::getline(pinned, line))
-            if (!line.empty() && line[0] != '#') version = line;
-        const std::string printed = outputOf("SANVEL_BUILD_DIR='" SANVEL_BUILD_DIR "' bash '" + kScripts +
-                                             "/runtimes.sh' linux " + version);
-        const std::string runtime = printed.substr(printed.find('\t') + 1, printed.find('\n') - printed.find('\t') - 1);
-        const std::string made = workDir() + "/check-root-" + version + "-" + std::to_string(getpid());
-        outputOf("SANVEL_FIREBIRD_ROOT='" + runtime + "' bash '" SANVEL_FBROOT_SCRIPT "' '" + made + "' '" +
-                 SANVEL_MODULE_DIR "' >/dev/null");
+        const std::string version = newestPinnedVersion();
+        const std::string made = workDir() + "/runtime-root-" + version;
+        const std::string ready = made + "/.ready";
+        const int lock = open((made + ".lock").c_str(), O_CREAT | O_RDWR, 0600);
+        if (lock < 0 || flock(lock, LOCK_EX) != 0) throw std::runtime_error("cannot lock " + made);
+        std::string madeFor;
+        std::getline(std::ifstream(ready), madeFor);
+        const std::string folders = moduleDir() + " " + udrDir();
+        if (madeFor != folders) {
+            const std::string printed = outputOf("SANVEL_BUILD_DIR='" SANVEL_BUILD_DIR "' bash '" + kScripts +
+                                                 "/runtimes.sh' linux " + version);
+            const auto tab = printed.find('\t');
+            const std::string runtime = printed.substr(tab + 1, printed.find('\n', tab) - tab - 1);
+            outputOf("rm -rf '" + made + "' && SANVEL_FIREBIRD_ROOT='" + runtime + "' bash '" SANVEL_FBROOT_SCRIPT
+                     "' '" + made + "' '" + moduleDir() + "' '" + udrDir() + "' >/dev/null && echo '" + folders +
+                     "' > '" + ready + "'");
+        }
+        close(lock);
         return made;
     }();
     return root;
@@ -130,7 +163,7 @@ struct Case {
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
 std::string withModuleDir(std::string text) {
-    return std::regex_replace(text, std::regex("\\{module_dir\\}"), SANVEL_MODULE_DIR);
+    return std::regex_replace(text, std::regex("\\{module_dir\\}"), moduleDir());
 }
 
 const std::string kFreeIt =
@@ -464,10 +497,7 @@ TEST(SqlCheckStatements, NewestRuntimeIsTheNewestPinned) {
     std::ifstream in(out);
     std::stringstream text;
     text << in.rdbuf();
-    std::ifstream pinned(kScripts + "/../packaging/firebird-runtimes.txt");
-    std::string line, version;
-    while (std::getline(pinned, line))
-        if (!line.empty() && line[0] != '#') version = line;
+    const std::string version = newestPinnedVersion();
     const std::string release = version.substr(0, version.rfind('.'));  // the wheel's revision dropped
     EXPECT_NE(text.str().find(release), std::string::npos) << text.str();
 }
