@@ -105,8 +105,10 @@ AS
 
     DECLARE FUNCTION TYPE_NAME(FTYPE INTEGER, SCALE INTEGER, LEN INTEGER) RETURNS VARCHAR(40)
     AS
+        DECLARE DIGITS INTEGER;  -- an integer variable: dialect 1 computes 0 - SCALE as a double
     BEGIN
-        IF (FTYPE IN (7, 8, 16) AND SCALE <> 0) THEN RETURN 'NUMERIC(' || DECODE(FTYPE, 7, 4, 8, 9, 18) || ',' || (0 - SCALE) || ')';
+        DIGITS = 0 - SCALE;
+        IF (FTYPE IN (7, 8, 16) AND SCALE <> 0) THEN RETURN 'NUMERIC(' || DECODE(FTYPE, 7, 4, 8, 9, 18) || ',' || DIGITS || ')';
         RETURN CASE FTYPE
             WHEN 7 THEN 'SMALLINT' WHEN 8 THEN 'INTEGER' WHEN 16 THEN 'BIGINT'
             WHEN 10 THEN 'FLOAT' WHEN 27 THEN 'DOUBLE PRECISION' WHEN 12 THEN 'DATE'
@@ -329,7 +331,7 @@ BEGIN
                             ELSE IF (FTYPE IN (7, 8, 16) AND SCALE <> 0) THEN
                                 FINDINGS = FINDINGS || '|error: ' || WHAT || ' is ' || TNAME
                                     || ': the module reads the unscaled number (1 arrives as '
-                                    || CAST(POWER(10, -SCALE) AS BIGINT) || '); declare SMALLINT';
+                                    || '1' || RPAD('', 0 - SCALE, '0') || '); declare SMALLINT';
                             ELSE IF (FTYPE IN (8, 16)) THEN
                                 FINDINGS = FINDINGS || '|warning: ' || WHAT || ' is ' || TNAME
                                     || ': the module reads its low 16 bits, so a value outside -32768..32767 '

@@ -214,7 +214,7 @@ DECLARE EXTERNAL FUNCTION GETFIO2 CSTRING(250) CHARACTER SET WIN1251
     {"IntegerForSmallint", "WIN1251", {}, R"(
 DECLARE EXTERNAL FUNCTION GETHBS INTEGER
     RETURNS CSTRING(1) CHARACTER SET WIN1251 ENTRY_POINT 'GetHBS' MODULE_NAME 'SANVEL';
-DECLARE EXTERNAL FUNCTION GETPALATA CSTRING(4000) CHARACTER SET WIN1251, BIGINT
+DECLARE EXTERNAL FUNCTION GETPALATA CSTRING(4000) CHARACTER SET WIN1251, INTEGER
     RETURNS CSTRING(30) CHARACTER SET WIN1251 ENTRY_POINT 'GetPalata' MODULE_NAME 'SANVEL';
 DECLARE EXTERNAL FUNCTION GETBRIGADA CSTRING(200) CHARACTER SET WIN1251, CSTRING(200) CHARACTER SET WIN1251,
     CSTRING(200) CHARACTER SET WIN1251, CSTRING(200) CHARACTER SET WIN1251, DOUBLE PRECISION
@@ -222,7 +222,7 @@ DECLARE EXTERNAL FUNCTION GETBRIGADA CSTRING(200) CHARACTER SET WIN1251, CSTRING
      {
       "GETBRIGADA GetBrigada error: argument 5 is DOUBLE PRECISION: the entry point reads a 16-bit integer; declare SMALLINT",
       "GETHBS GetHBS warning: argument 1 is INTEGER: the module reads its low 16 bits, so a value outside -32768..32767 gives another value's answer; SMALLINT is what it reads",
-      "GETPALATA GetPalata warning: argument 2 is BIGINT: the module reads its low 16 bits, so a value outside -32768..32767 gives another value's answer; SMALLINT is what it reads",
+      "GETPALATA GetPalata warning: argument 2 is INTEGER: the module reads its low 16 bits, so a value outside -32768..32767 gives another value's answer; SMALLINT is what it reads",
       "Not declared: Lower, RepSub, GetAgeStr, GetAge, GetFio, GetAlias.",
       "Summary: 3 functions, 0 ok, 2 with warnings, 1 with errors."}},
     {"ShortLengths", "WIN1251", {}, R"(
@@ -347,20 +347,26 @@ DECLARE EXTERNAL FUNCTION GETAGESTR CSTRING(30), CSTRING(30) RETURNS CSTRING(3)
       "Summary: 4 functions, 0 ok, 4 with warnings, 0 with errors."}},
 };
 
+// A database declared as the case says, in SQL dialect 3 or 1 (the dialect
+// of many databases from InterBase's time).
+std::string declaredDatabase(const Case& c, const std::string& path, int dialect = 3) {
+    std::remove(path.c_str());
+    const std::string script = path + ".create.sql";
+    {
+        std::ofstream out(script);
+        out << "SET SQL DIALECT " << dialect << ";\nCREATE DATABASE '" << path << "' DEFAULT CHARACTER SET "
+            << c.charset << ";\n";
+        for (const auto& name : c.shipped) out << "INPUT '" << shippedScript(name) << "';\n";
+        out << withModuleDir(c.declarations) << "\nCOMMIT;\n";
+    }
+    if (run({SANVEL_ISQL, "-q", "-bail", "-i", script}) != 0) throw std::runtime_error("isql-fb could not create " + path);
+    return path;
+}
+
 class SqlCheck : public testing::TestWithParam<std::tuple<Engine, Case>> {
 protected:
     std::string declaredDatabase() {
-        const Case& c = std::get<1>(GetParam());
-        const std::string path = workDir() + "/" + testFileName() + ".fdb";
-        std::vector<std::string> scripts;
-        for (const auto& name : c.shipped) scripts.push_back(shippedScript(name));
-        if (!c.declarations.empty()) {
-            const std::string own = path + ".declare.sql";
-            std::ofstream(own) << withModuleDir(c.declarations) << "\nCOMMIT;\n";
-            scripts.push_back(own);
-        }
-        createDeclaredDatabase(path, c.charset, scripts);
-        return path;
+        return sql::declaredDatabase(std::get<1>(GetParam()), workDir() + "/" + testFileName() + ".fdb");
     }
 };
 
@@ -531,6 +537,19 @@ TEST(SqlCheckStatements, TheReadmeShowsWhatTheCheckPrints) {
         if (!line.empty()) printed += line + "\n";
     }
     EXPECT_EQ(printed, shown);
+}
+
+// The same verdicts in dialect 1 databases, on both engines.
+TEST(SqlCheckStatements, GivesTheSameVerdictsInDialect1) {
+    for (const Engine engine : {Engine::Debian, Engine::NewestRuntime}) {
+        const EngineInUse inUse(engine);
+        for (const Case& c : kCases) {
+            const std::string path = workDir() + "/dialect1-" + c.name + ".fdb";
+            std::vector<std::string> expected;
+            for (const auto& line : c.expected) expected.push_back(withModuleDir(line));
+            EXPECT_EQ(verdicts(runCheck(declaredDatabase(c, path, 1))), expected) << c.name;
+        }
+    }
 }
 
 }  // namespace
