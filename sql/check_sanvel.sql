@@ -3,10 +3,13 @@
  * before the module is installed or replaced. Reads the system tables only,
  * in a read-only transaction; changes nothing.
  *
- *     isql-fb -i check_sanvel.sql /path/to/database.fdb          (Linux)
- *     isql -i check_sanvel.sql C:\path\to\database.fdb            (Windows)
- * or through the running server (localhost:/path/to/database.fdb) with
- * -user SYSDBA. Firebird 3.0, 4.0 and 5.0; any database character set.
+ * Through the running server, as SYSDBA or the database's owner:
+ *     isql-fb -user SYSDBA -fetch_password stdin -i check_sanvel.sql localhost:/path/to/db.fdb
+ *     isql -user SYSDBA -i check_sanvel.sql localhost:C:\path\to\db.fdb   (Windows;
+ *                                         the password from ISC_PASSWORD)
+ * or, with no server holding the database, on the file itself
+ * (isql-fb -i check_sanvel.sql /path/to/db.fdb). Firebird 3.0, 4.0 and 5.0,
+ * Linux and Windows, any database character set, SQL dialect 3 or 1.
  *
  * It looks at every function whose module is SANVEL (any case, with or
  * without a folder or an extension) and every UDR function of the module
@@ -215,21 +218,31 @@ BEGIN
         ELSE
         BEGIN
             EP = COALESCE(ENTRY, '');
-            BASE = UPPER(COALESCE(MODULE, ''));
+            -- The file name without its folder. Linux looks for it as
+            -- written (and with .so added), Windows in any case (and with
+            -- .dll added).
+            BASE = COALESCE(MODULE, '');
             WHILE (POSITION('/' IN BASE) > 0) DO BASE = SUBSTRING(BASE FROM POSITION('/' IN BASE) + 1);
             WHILE (POSITION('\' IN BASE) > 0) DO BASE = SUBSTRING(BASE FROM POSITION('\' IN BASE) + 1);
-            IF (BASE IN ('SANVEL.DLL', 'SANVEL.SO')) THEN
+            IF (UPPER(BASE) IN ('SANVEL', 'SANVEL.DLL', 'SANVEL.SO')) THEN
             BEGIN
-                FINDINGS = FINDINGS || '|warning: module name ''' || MODULE || ''' is found on '
-                    || IIF(BASE = 'SANVEL.SO', CAST('Linux' AS VARCHAR(10)), 'Windows') || ' only; ''SANVEL'' is found on both';
+                IF (BASE = 'SANVEL.so') THEN
+                    FINDINGS = FINDINGS || '|warning: module name ''' || MODULE
+                        || ''' is found on Linux only; ''SANVEL'' is found on both';
+                ELSE IF (UPPER(BASE) = 'SANVEL.SO') THEN
+                    FINDINGS = FINDINGS || '|error: module name ''' || MODULE || ''' is found on no system: '
+                        || 'Linux looks for ' || BASE || ', the module is SANVEL.so, and Windows for a DLL';
+                ELSE IF (UPPER(BASE) = 'SANVEL.DLL') THEN
+                    FINDINGS = FINDINGS || '|warning: module name ''' || MODULE
+                        || ''' is found on Windows only; ''SANVEL'' is found on both';
+                ELSE IF (BASE <> 'SANVEL') THEN
+                    FINDINGS = FINDINGS || '|warning: module name ''' || MODULE || ''' is found on Windows only: '
+                        || 'Linux looks for ' || BASE || '.so, the module is SANVEL.so';
+                IF (BASE <> MODULE) THEN
+                    FINDINGS = FINDINGS || '|warning: module name ''' || MODULE || ''' names a folder: the server '
+                        || 'loads it from there only where that folder exists and UdfAccess allows it';
                 BASE = 'SANVEL';
             END
-            ELSE IF (BASE = 'SANVEL' AND MODULE <> 'SANVEL' AND POSITION('/' IN MODULE) + POSITION('\' IN MODULE) = 0) THEN
-                FINDINGS = FINDINGS || '|warning: module name ''' || MODULE
-                    || ''' is found on Windows only: Linux looks for ' || MODULE || '.so, the module is SANVEL.so';
-            IF (BASE = 'SANVEL' AND POSITION('/' IN MODULE) + POSITION('\' IN MODULE) > 0) THEN
-                FINDINGS = FINDINGS || '|warning: module name ''' || MODULE || ''' names a folder: the server '
-                    || 'loads it from there only where that folder exists and UdfAccess allows it';
         END
 
         IF ((UDR AND BASE = 'SANVEL_UDR') OR (NOT UDR AND BASE = 'SANVEL')) THEN

@@ -336,15 +336,18 @@ DECLARE EXTERNAL FUNCTION GETBRIGADA CSTRING(200), CSTRING(200), CSTRING(200), S
 DECLARE EXTERNAL FUNCTION GETFIO CSTRING(250) RETURNS CSTRING(200) ENTRY_POINT 'GetFio' MODULE_NAME 'sanvel';
 DECLARE EXTERNAL FUNCTION GETHBS SMALLINT RETURNS CSTRING(1) ENTRY_POINT 'GetHBS' MODULE_NAME 'SANVEL.dll';
 DECLARE EXTERNAL FUNCTION LOWER1251 CSTRING(200) RETURNS CSTRING(200) ENTRY_POINT 'Lower' MODULE_NAME 'SANVEL.so';
+DECLARE EXTERNAL FUNCTION GETALIAS CSTRING(250), CSTRING(250) RETURNS CSTRING(250)
+    ENTRY_POINT 'GetAlias' MODULE_NAME 'sanvel.so';
 DECLARE EXTERNAL FUNCTION GETAGESTR CSTRING(30), CSTRING(30) RETURNS CSTRING(3)
     ENTRY_POINT 'GetAgeStr' MODULE_NAME '{module_dir}/SANVEL';)",
      {
       "GETAGESTR GetAgeStr warning: module name '{module_dir}/SANVEL' names a folder: the server loads it from there only where that folder exists and UdfAccess allows it",
+      "GETALIAS GetAlias error: module name 'sanvel.so' is found on no system: Linux looks for sanvel.so, the module is SANVEL.so, and Windows for a DLL",
       "GETFIO GetFio warning: module name 'sanvel' is found on Windows only: Linux looks for sanvel.so, the module is SANVEL.so",
       "GETHBS GetHBS warning: module name 'SANVEL.dll' is found on Windows only; 'SANVEL' is found on both",
       "LOWER1251 Lower warning: module name 'SANVEL.so' is found on Linux only; 'SANVEL' is found on both",
-      "Not declared: RepSub, GetPalata, GetBrigada, GetAge, GetAlias.",
-      "Summary: 4 functions, 0 ok, 4 with warnings, 0 with errors."}},
+      "Not declared: RepSub, GetPalata, GetBrigada, GetAge.",
+      "Summary: 5 functions, 0 ok, 4 with warnings, 1 with errors."}},
 };
 
 // A database declared as the case says, in SQL dialect 3 or 1 (the dialect
