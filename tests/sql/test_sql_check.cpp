@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <sstream>
 
@@ -63,8 +64,11 @@ const std::string& newestRuntimeRoot() {
         const std::string version = newestPinnedVersion();
         const std::string made = workDir() + "/runtime-root-" + version;
         const std::string ready = made + "/.ready";
-        const int lock = open((made + ".lock").c_str(), O_CREAT | O_RDWR, 0600);
-        if (lock < 0 || flock(lock, LOCK_EX) != 0) throw std::runtime_error("cannot lock " + made);
+        struct Lock {
+            int fd;
+            ~Lock() { close(fd); }  // and the lock with it
+        } lock{open((made + ".lock").c_str(), O_CREAT | O_RDWR, 0600)};
+        if (lock.fd < 0 || flock(lock.fd, LOCK_EX) != 0) throw std::runtime_error("cannot lock " + made);
         std::string madeFor;
         std::getline(std::ifstream(ready), madeFor);
         const std::string folders = moduleDir() + " " + udrDir();
@@ -77,7 +81,6 @@ const std::string& newestRuntimeRoot() {
                      "' '" + made + "' '" + moduleDir() + "' '" + udrDir() + "' >/dev/null && echo '" + folders +
                      "' > '" + ready + "'");
         }
-        close(lock);
         return made;
     }();
     return root;
@@ -100,7 +103,12 @@ public:
         }
     }
     ~EngineInUse() {
-        for (const auto& [name, value] : saved_) value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
+        for (const auto& [name, value] : saved_) {
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        }
     }
 
 private:
@@ -156,7 +164,7 @@ struct Case {
     const char* name;
     const char* charset;              // the database's default
     std::vector<std::string> shipped;  // shipped scripts run first
-    std::string declarations;          // then these; {module_dir} is the built module's folder
+    std::string declarations;          // then these; {module_dir} is the module's folder
     std::vector<std::string> expected;
 };
 
@@ -167,8 +175,8 @@ std::string withModuleDir(std::string text) {
 }
 
 const std::string kFreeIt =
-    "the result is FREE_IT, but the module's results are not the server's to free: "
-    "Firebird 3 and later refuse every call (\"Bad written UDF detected\"), older servers corrupt their memory; declare it without FREE_IT";
+    "the result is FREE_IT, but the module's results are not the server's to free: Firebird 3 and later refuse "
+    "every call (\"Bad written UDF detected\"), older servers corrupt their memory; declare it without FREE_IT";
 const std::string kAllNineOk = "Every one of the nine entry points is declared.";
 
 const Case kCases[] = {
