@@ -299,8 +299,8 @@ BEGIN
                                     || ' is passed by value: the entry point reads the address of a text';
                             ELSE IF (NOT UDR AND FTYPE = 14) THEN
                                 FINDINGS = FINDINGS || '|error: ' || WHAT || ' is ' || TNAME
-                                    || ', which has no end byte: the module would read past it; declare CSTRING('
-                                    || LEN || ')';
+                                    || ', which the server pads with blanks and need not end with a zero byte: '
+                                    || 'the module reads the blanks as text; declare CSTRING(' || LEN || ')';
                             ELSE IF (NOT UDR AND FTYPE = 37) THEN
                                 FINDINGS = FINDINGS || '|error: ' || WHAT || ' is ' || TNAME
                                     || ', which starts with its length and has no end byte: declare CSTRING(' || LEN || ')';

@@ -329,7 +329,7 @@ DECLARE EXTERNAL FUNCTION GETBRIGADA CSTRING(200), CSTRING(200), CSTRING(200), S
      {
       "GETAGE GetAge error: the result is INTEGER by reference: the server would read the age as an address and crash; declare RETURNS INTEGER BY VALUE",
       "GETAGESTR GetAgeStr error: the result is passed by descriptor: the entry point returns the address of a text",
-      "GETALIAS GetAlias error: argument 1 is CHAR(250), which has no end byte: the module would read past it; declare CSTRING(250)",
+      "GETALIAS GetAlias error: argument 1 is CHAR(250), which the server pads with blanks and need not end with a zero byte: the module reads the blanks as text; declare CSTRING(250)",
       "GETALIAS GetAlias error: the result is CHAR(250): the server reads all 250 bytes, past the end of the text; declare CSTRING(250)",
       "GETBRIGADA GetBrigada error: argument 4 is SMALLINT: the entry point reads a text; declare CSTRING(200)",
       "GETBRIGADA GetBrigada error: 4 arguments declared, the entry point reads 5: it would read addresses that were never passed",
