@@ -29,7 +29,7 @@ for arch in x86 x64; do
     mkdir -p "$stage/$arch"
     cp "$dlls/SANVEL.dll" "$stage/$arch/"
 done
-cp "$here"/sql/declare_sanvel.sql "$here"/sql/drop_sanvel.sql "$stage/sql/"
+cp "$here"/sql/check_sanvel.sql "$here"/sql/declare_sanvel.sql "$here"/sql/drop_sanvel.sql "$stage/sql/"
 sed "s/@VERSION@/$version/" "$here/packaging/windows-install.txt" > "$stage/INSTALL.txt"
 rm -f "$out/sanvel-$version-windows.zip"
 (cd "$stage/.." && cmake -E tar cf "$out/sanvel-$version-windows.zip" --format=zip "sanvel-$version-windows")

@@ -2,8 +2,9 @@
  * SANVEL, UDR edition: the nine functions through the external-routines
  * API (ENGINE UDR), for Firebird 3, 4 and 5. Same SQL names, lengths and
  * behaviour as the legacy declarations (declare_sanvel.sql); run one of the
- * two scripts in a database, not both (migrate_sanvel_to_udr.sql moves a
- * database from the legacy declarations to these).
+ * two scripts in a database, not both. Run on a database that has the legacy
+ * declarations, this script moves it to these: CREATE OR ALTER changes each
+ * function in place, and what uses it keeps working.
  *
  * Run once per database, as its owner or SYSDBA:
  *     isql-fb -i declare_sanvel_udr.sql /path/to/database.fdb

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "boundary/text.h"
@@ -301,6 +302,41 @@ void SqlServer::sixteenClientsCallEveryFunction(const std::string& database) {
 TEST_F(SqlServer, SixteenClientsCallEveryFunctionAtOnce) { sixteenClientsCallEveryFunction(*database_); }
 
 TEST_F(SqlServer, SixteenClientsCallEveryUdrFunctionAtOnce) { sixteenClientsCallEveryFunction(*udrDatabase_); }
+
+// As the README has an administrator declare the functions: isql through the
+// running server, the password from ISC_PASSWORD, while an application holds
+// the database open. isql opening the file itself is refused then.
+TEST_F(SqlServer, DeclaresThroughTheServerWhileItHoldsTheDatabase) {
+    const std::string dsnPrefix = "127.0.0.1/" + std::to_string(server_->port()) + ":";
+    const std::vector<std::string> password = {"ISC_PASSWORD=" + *password_};
+    for (const char* script : {kLegacyScript, kUdrScript}) {
+        const std::string path = *root_ + "/held_" + script + ".fdb";
+        createDeclaredDatabase(path, "WIN1251", {});
+        const auto application = connect(path, "WIN1251");
+
+        EXPECT_NE(run({SANVEL_ISQL, "-q", "-bail", "-i", shippedScript(script), path}), 0) << script;
+        ASSERT_EQ(run({SANVEL_ISQL, "-q", "-bail", "-user", "SYSDBA", "-i", shippedScript(script), dsnPrefix + path},
+                      password),
+                  0)
+            << script;
+
+        const std::string checked = path + ".check.txt";
+        ASSERT_EQ(run({SANVEL_ISQL, "-q", "-bail", "-user", "SYSDBA", "-i", shippedScript("check_sanvel.sql"), "-o",
+                       checked, dsnPrefix + path},
+                      password),
+                  0)
+            << script;
+        std::ifstream in(checked);
+        std::stringstream printed;
+        printed << in.rdbuf();
+        EXPECT_NE(printed.str().find("Summary: 9 functions, 9 ok, 0 with warnings, 0 with errors."), std::string::npos)
+            << printed.str();
+
+        EXPECT_EQ(connect(path, "WIN1251")->scalar("SELECT GETFIO('Ivanov Ivan Ivanovich') FROM RDB$DATABASE"),
+                  "Ivanov I.I.")
+            << script;
+    }
+}
 
 }  // namespace
 }  // namespace sanvel::sql
