@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "boundary/exports.h"
-#include "cp1251.h"
+#include "function_cases.h"
 #include "ratio_reporter.h"
 
 namespace {
@@ -39,32 +39,11 @@ void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
-using sanvel::test::cp1251;
+using namespace sanvel::bench;
 
-// The floor: what it costs only to read the inputs and copy them out.
-template <std::size_t AreaSize>
-const char* copyFloor(const std::vector<const char*>& texts) {
-    thread_local char area[AreaSize];
-    std::size_t used = 0;
-    for (const char* text : texts) {
-        std::size_t length = std::strlen(text);
-        if (length > AreaSize - 1 - used) length = AreaSize - 1 - used;
-        std::memcpy(area + used, text, length);
-        used += length;
-    }
-    area[used] = '\0';
-    return area;
-}
-
-struct Inputs {
-    std::vector<std::string> texts;
-    std::int16_t number = 0;
-    std::vector<const char*> pointers() const {
-        std::vector<const char*> p;
-        for (const auto& t : texts) p.push_back(t.c_str());
-        return p;
-    }
-};
+// The library's own entry points, linked in.
+const EntryPoints kLinked{&::Lower, &::RepSub, &::GetPalata, &::GetHBS, &::GetBrigada,
+                          &::GetAgeStr, &::GetAge, &::GetFio, &::GetAlias};
 
 template <typename Call>
 void measure(benchmark::State& state, Call call) {
@@ -72,67 +51,6 @@ void measure(benchmark::State& state, Call call) {
     for (auto _ : state) benchmark::DoNotOptimize(call());
     state.counters["allocs/call"] =
         static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations());
-}
-
-struct Case {
-    std::string name;
-    std::size_t areaSize;
-    Inputs inputs;
-    const void* (*call)(const Inputs&, const std::vector<const char*>&);
-    bool realistic;
-};
-
-std::string wardList(int items) {
-    std::string list;
-    for (int i = 1; i <= items; ++i) list += cp1251("Палата ") + std::to_string(i) + ";";
-    return list;
-}
-
-std::string repSubText() {
-    // About 200 bytes with three matches of "Москва".
-    std::string text = cp1251("Город Москва, улица Тверская, дом 7; адрес: Москва, Россия; ");
-    text += cp1251("Прописка: Москва, корпус 2, квартира 15, телефон неизвестен; примечаний нет.");
-    while (text.size() < 200) text += ' ';
-    return text;
-}
-
-std::vector<Case> cases() {
-    using Pointers = std::vector<const char*>;
-    const auto fio = [](const Inputs&, const Pointers& p) -> const void* { return GetFio(p[0]); };
-    const auto lower = [](const Inputs&, const Pointers& p) -> const void* { return Lower(p[0]); };
-    const auto ageStr = [](const Inputs&, const Pointers& p) -> const void* { return GetAgeStr(p[0], p[1]); };
-    const auto alias = [](const Inputs&, const Pointers& p) -> const void* { return GetAlias(p[0], p[1]); };
-    const auto palata = [](const Inputs& in, const Pointers& p) -> const void* { return GetPalata(p[0], &in.number); };
-    const auto brigada = [](const Inputs& in, const Pointers& p) -> const void* {
-        return GetBrigada(p[0], p[1], p[2], p[3], &in.number);
-    };
-    const auto repsub = [](const Inputs&, const Pointers& p) -> const void* { return RepSub(p[0], p[1], p[2]); };
-    const auto hbs = [](const Inputs& in, const Pointers&) -> const void* { return GetHBS(&in.number); };
-    const auto age = [](const Inputs&, const Pointers& p) -> const void* {
-        return reinterpret_cast<const void*>(static_cast<std::intptr_t>(GetAge(p[0], p[1])));
-    };
-    const std::string name20 = cp1251("Ким Юрий Сергеевич"), name40 = cp1251("Константинопольская Александра Игоревна");
-    return {
-        {"GetFio/20", 201, {{name20}}, fio, true},
-        {"GetFio/40", 201, {{name40}}, fio, true},
-        {"GetFio/capacity", 201, {{std::string(195, 'S') + " Ivan Ivanovich"}}, fio, false},
-        {"Lower/30", 201, {{cp1251("ИВАНОВ Иван Иванович, ПЕТРОВ")}}, lower, true},
-        {"Lower/30withYo", 201, {{cp1251("ИВАНОВ Иван Иванович, ЁЛКИН")}}, lower, true},
-        {"Lower/capacity", 201, {{std::string(200, 'Q')}}, lower, false},
-        {"GetPalata/5items/first", 201, {{wardList(5)}, 1}, palata, true},
-        {"GetPalata/50items/first", 201, {{wardList(50)}, 1}, palata, true},
-        {"GetPalata/50items/last", 201, {{wardList(50)}, 50}, palata, true},
-        {"GetBrigada/4members", 201, {{cp1251("Петров"), cp1251("Сидоров"), cp1251("Кузнецов"), cp1251("Смирнов")}, 3}, brigada, true},
-        {"GetBrigada/capacity", 201, {{std::string(60, 'a'), std::string(60, 'b'), std::string(60, 'c'), std::string(60, 'd')}, 49}, brigada, false},
-        {"GetAge/date", 4, {{"1960-05-17", "2001-05-16"}}, age, true},
-        {"GetAge/timestamp", 4, {{"1960-05-17 10:00:00.0000", "2001-05-17 09:00:00.0000"}}, age, true},
-        {"GetAgeStr/date", 4, {{"1960-05-17", "2001-05-16"}}, ageStr, true},
-        {"GetAgeStr/timestamp", 4, {{"1960-05-17 10:00:00.0000", "2001-05-17 09:00:00.0000"}}, ageStr, true},
-        {"GetHBS", 2, {{}, 1}, hbs, true},
-        {"GetAlias", 201, {{cp1251("Иванов Иван"), cp1251("Ваня")}}, alias, true},
-        {"RepSub/200bytes3matches", 5001, {{repSubText(), cp1251("Москва"), cp1251("Санкт-Петербург")}}, repsub, true},
-        {"RepSub/capacity", 5001, {{std::string(4990, 'a') + "0123456789", "5", "5"}}, repsub, false},
-    };
 }
 
 void floorFor(benchmark::State& state, const Case& c) {
@@ -154,7 +72,7 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(("Call/" + c.name).c_str(),
                                      [&c](benchmark::State& state) {
                                          const auto pointers = c.inputs.pointers();
-                                         measure(state, [&] { return c.call(c.inputs, pointers); });
+                                         measure(state, [&] { return c.call(kLinked, c.inputs, pointers); });
                                      })
             ->Repetitions(5)
             ->ReportAggregatesOnly();

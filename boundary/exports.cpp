@@ -35,12 +35,12 @@ thread_local Area<kBrigadaCapacity> brigadaArea;
 thread_local Area<kAgeStrCapacity> ageStrArea;
 thread_local Area<kFioCapacity> fioArea;
 
-// RepSub's working memory for texts of the declared lengths; larger ones
-// borrow from the heap for the call.
+// RepSub's working memory for texts of the declared lengths, on the stack of
+// the call: it is needed only during the call. Larger texts borrow from the
+// heap for the call.
 struct alignas(8) RepSubScratch {
     unsigned char bytes[16 * 1024];
 };
-thread_local RepSubScratch repSubScratch;
 
 std::int16_t readSmallInteger(const std::int16_t* value) noexcept { return value == nullptr ? 0 : *value; }
 
@@ -66,6 +66,7 @@ const char* SANVEL_CALL Lower(const char* text) noexcept {
 }
 
 const char* SANVEL_CALL RepSub(const char* text, const char* search, const char* replacement) noexcept {
+    RepSubScratch repSubScratch;
     return intoArea(repSubArea, [&](ResultArea& out) {
         replaceAll(readText(text), readText(search), readText(replacement), out,
                    Scratch{repSubScratch.bytes, sizeof repSubScratch.bytes});

@@ -33,7 +33,8 @@ constexpr unsigned kWin1251 = 52;  // the server's number for the character set
 // The declared lengths, the same as the legacy declarations'.
 constexpr unsigned kNameLength = 250;
 constexpr unsigned kMemberLength = 200;
-constexpr unsigned kDateLength = 30;
+// A date 64: a TIMESTAMP WITH TIME ZONE with the longest zone name is 57.
+constexpr unsigned kDateLength = 64;
 constexpr unsigned kListLength = 4000;
 constexpr unsigned kPatternLength = 255;
 
@@ -68,10 +69,11 @@ void computeText(Firebird::FbVarChar<N>& out, ISC_SHORT& outNull, Compute comput
     setText(out, outNull, result.view());
 }
 
+// RepSub's working memory for texts of the declared lengths, on the stack of
+// the call: nothing of the module outlives a call, in any thread.
 struct alignas(8) RepSubScratch {
     unsigned char bytes[16 * 1024];
 };
-thread_local RepSubScratch repSubScratch;
 
 }  // namespace
 
@@ -94,6 +96,7 @@ FB_UDR_BEGIN_FUNCTION(RepSub)
                               (FB_INTL_VARCHAR(kPatternLength, kWin1251), replacement));
     FB_UDR_MESSAGE(OutMessage, (FB_INTL_VARCHAR(kRepSubCapacity, kWin1251), result));
     FB_UDR_EXECUTE_FUNCTION {
+        RepSubScratch repSubScratch;
         computeText<kRepSubCapacity>(out->result, out->resultNull, [&](ResultArea& area) {
             replaceAll(textOf(in->text, in->textNull), textOf(in->search, in->searchNull),
                        textOf(in->replacement, in->replacementNull), area,
@@ -142,7 +145,7 @@ FB_UDR_BEGIN_FUNCTION(GetBrigada)
     }
 FB_UDR_END_FUNCTION
 
-// CREATE FUNCTION GETAGESTR (BIRTH VARCHAR(30), REFERENCE VARCHAR(30)) RETURNS VARCHAR(3),
+// CREATE FUNCTION GETAGESTR (BIRTH VARCHAR(64), REFERENCE VARCHAR(64)) RETURNS VARCHAR(3),
 //   all CHARACTER SET WIN1251; EXTERNAL NAME 'sanvel_udr!GetAgeStr' ENGINE UDR;
 FB_UDR_BEGIN_FUNCTION(GetAgeStr)
     FB_UDR_MESSAGE(InMessage, (FB_INTL_VARCHAR(kDateLength, kWin1251), birth)
@@ -155,7 +158,7 @@ FB_UDR_BEGIN_FUNCTION(GetAgeStr)
     }
 FB_UDR_END_FUNCTION
 
-// CREATE FUNCTION GETAGE (BIRTH VARCHAR(30) CHARACTER SET WIN1251, REFERENCE VARCHAR(30)
+// CREATE FUNCTION GETAGE (BIRTH VARCHAR(64) CHARACTER SET WIN1251, REFERENCE VARCHAR(64)
 //   CHARACTER SET WIN1251) RETURNS INTEGER EXTERNAL NAME 'sanvel_udr!GetAge' ENGINE UDR;
 FB_UDR_BEGIN_FUNCTION(GetAge)
     FB_UDR_MESSAGE(InMessage, (FB_INTL_VARCHAR(kDateLength, kWin1251), birth)

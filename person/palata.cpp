@@ -14,14 +14,14 @@ using Block = unsigned char __attribute__((vector_size(16)));
 constexpr std::size_t kBlock = sizeof(Block);
 
 // Each lane of the result is 1 where the byte is ";".
-inline Block separatorFlags(const char* bytes) noexcept {
+[[gnu::always_inline]] inline Block separatorFlags(const char* bytes) noexcept {
     Block b;
     std::memcpy(&b, bytes, kBlock);
     return (Block)(b == ';') & 1;
 }
 
 // The sum of the lanes (at most 255 in all).
-inline int laneSum(Block lanes) noexcept {
+[[gnu::always_inline]] inline int laneSum(Block lanes) noexcept {
     std::uint64_t halves[2];
     std::memcpy(halves, &lanes, kBlock);
     // A multiplication adds the eight bytes of a word into its top byte.

@@ -5,8 +5,14 @@
 #   scripts/deps.sh windows      also the MinGW-w64 cross compilers and Wine
 #   scripts/deps.sh PACKAGE...   also these packages
 set -euo pipefail
+# libncurses5 and libtommath1: what the official Firebird runtimes the SQL
+# tests also run on load from the system (scripts/fbroot.sh links
+# libtommath.so.0 to libtommath1 inside their private roots); ICU comes
+# with Firebird 3.0. python3-pip, which fetches those runtimes, is
+# installed by scripts/runtimes.sh when it is missing.
 packages=(cmake make g++ binutils libgtest-dev libbenchmark-dev
-          firebird3.0-server firebird3.0-utils firebird-dev libboost-dev)
+          firebird3.0-server firebird3.0-utils firebird-dev libboost-dev
+          libncurses5 libtommath1)
 for extra in "$@"; do
     case "$extra" in
         windows) packages+=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686

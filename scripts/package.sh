@@ -30,7 +30,8 @@ for arch in x86 x64; do
     [ -f "$dlls/sanvel_udr.dll" ] || { echo "no sanvel_udr.dll: install firebird-dev and libboost-dev"; exit 1; }
     cp "$dlls/SANVEL.dll" "$dlls/sanvel_udr.dll" "$stage/$arch/"
 done
-cp "$here"/sql/declare_sanvel.sql "$here"/sql/declare_sanvel_udr.sql "$here"/sql/drop_sanvel.sql "$stage/sql/"
+cp "$here"/sql/check_sanvel.sql "$here"/sql/declare_sanvel.sql "$here"/sql/declare_sanvel_udr.sql \
+   "$here"/sql/drop_sanvel.sql "$stage/sql/"
 sed "s/@VERSION@/$version/" "$here/packaging/windows-install.txt" > "$stage/INSTALL.txt"
 rm -f "$out/sanvel-$version-windows.zip"
 (cd "$stage/.." && cmake -E tar cf "$out/sanvel-$version-windows.zip" --format=zip "sanvel-$version-windows")

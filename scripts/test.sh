@@ -4,7 +4,9 @@
 # tests under the sanitizers, a bounded fuzz run, a smoke run of the
 # benchmarks, the Debian package installed and purged (as root), and last
 # the unit tests through the loaded module and the SQL tests in a real
-# Firebird (embedded and as a server, both editions).
+# Firebird (embedded and as a server, both editions): Debian's and the
+# pinned official runtimes (packaging/firebird-runtimes.txt), which the
+# build fetches once into the build folder.
 #   scripts/test.sh            build folder: build/ (SANVEL_BUILD_DIR to change)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)

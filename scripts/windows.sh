@@ -2,7 +2,9 @@
 # Builds SANVEL.dll and sanvel_udr.dll for x86 and x64 Windows servers with
 # MinGW-w64, checks each export directory and runs the Windows test program
 # against each SANVEL.dll under Wine, in a fresh Wine prefix in the build
-# folder. scripts/windows_servers.sh then runs both in the official servers.
+# folder, the x86 DLL's misaligned-stack test, and then the load/call/unload
+# cycles program (SANVEL_WINDOWS_CYCLES cycles, 5000 by default).
+# scripts/windows_servers.sh then runs both DLLs in the official servers.
 #   scripts/windows.sh         DLLs in build/win-x86 and build/win-x64
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -26,8 +28,15 @@ for arch in x86 x64; do
         wine=(env WINEARCH=win64 /usr/lib/wine/wine64)
     fi
     echo "Windows test program, $arch, under Wine:"
-    WINEPREFIX="$prefix" "${wine[@]}" "$out/tests/windows/sanvel_test_dll.exe" "Z:${out//\//\\}\\SANVEL.dll" \
-        </dev/null || status=1
+    dll="Z:${out//\//\\}\\SANVEL.dll"
+    WINEPREFIX="$prefix" "${wine[@]}" "$out/tests/windows/sanvel_test_dll.exe" "$dll" </dev/null || status=1
+    if [ "$arch" = x86 ]; then
+        echo "Entry points called with the stack off a 16-byte boundary, x86, under Wine:"
+        WINEPREFIX="$prefix" "${wine[@]}" "$out/tests/windows/sanvel_test_stack_x86.exe" "$dll" </dev/null || status=1
+    fi
+    echo "Load/call/unload cycles, $arch, under Wine:"
+    WINEPREFIX="$prefix" "${wine[@]}" "$out/tests/windows/sanvel_test_cycles.exe" "$dll" \
+        "${SANVEL_WINDOWS_CYCLES:-5000}" </dev/null || status=1
     WINEPREFIX="$prefix" /usr/lib/wine/wineserver -k 2>/dev/null || true
 done
 exit $status

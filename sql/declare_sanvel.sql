@@ -77,18 +77,21 @@ DECLARE EXTERNAL FUNCTION GETBRIGADA
 /* GETAGESTR(birth, reference): full years between two dates as text
  * ('1960-05-17', '2001-05-17' -> '41'); '' instead of 0, for an age of
  * 1000 or more, and for a date that cannot be read. The dates may be DATE
- * or TIMESTAMP values or texts 'YYYY-MM-DD...'; 30 characters each. */
+ * or TIMESTAMP values or texts 'YYYY-MM-DD...', 64 characters each: room
+ * for a TIMESTAMP WITH TIME ZONE (Firebird 4 and later; CURRENT_TIMESTAMP
+ * is one), whose text ends in the zone's name, up to 57 characters. Only
+ * the date is read, as the value's own zone has it. */
 DECLARE EXTERNAL FUNCTION GETAGESTR
-    CSTRING(30) CHARACTER SET WIN1251,
-    CSTRING(30) CHARACTER SET WIN1251
+    CSTRING(64) CHARACTER SET WIN1251,
+    CSTRING(64) CHARACTER SET WIN1251
     RETURNS CSTRING(3) CHARACTER SET WIN1251
     ENTRY_POINT 'GetAgeStr' MODULE_NAME 'SANVEL';
 
 /* GETAGE(birth, reference): full years between two dates as a number,
  * 0 to 65535; 0 for an empty (or NULL) date and a date that cannot be read. */
 DECLARE EXTERNAL FUNCTION GETAGE
-    CSTRING(30) CHARACTER SET WIN1251,
-    CSTRING(30) CHARACTER SET WIN1251
+    CSTRING(64) CHARACTER SET WIN1251,
+    CSTRING(64) CHARACTER SET WIN1251
     RETURNS INTEGER BY VALUE
     ENTRY_POINT 'GetAge' MODULE_NAME 'SANVEL';
 

@@ -2,8 +2,9 @@
  * SANVEL, UDR edition: the nine functions through the external-routines
  * API (ENGINE UDR), for Firebird 3, 4 and 5. Same SQL names, lengths and
  * behaviour as the legacy declarations (declare_sanvel.sql); run one of the
- * two scripts in a database, not both (migrate_sanvel_to_udr.sql moves a
- * database from the legacy declarations to these).
+ * two scripts in a database, not both. Run on a database that has the legacy
+ * declarations, this script moves it to these: CREATE OR ALTER changes each
+ * function in place, and what uses it keeps working.
  *
  * Run once per database, as its owner or SYSDBA:
  *     isql-fb -i declare_sanvel_udr.sql /path/to/database.fdb
@@ -57,17 +58,18 @@ CREATE OR ALTER FUNCTION GETBRIGADA (
     RETURNS VARCHAR(200) CHARACTER SET WIN1251
     EXTERNAL NAME 'sanvel_udr!GetBrigada' ENGINE UDR;
 
-/* GETAGESTR(birth, reference): full years as text; '' instead of 0. */
+/* GETAGESTR(birth, reference): full years as text; '' instead of 0. The
+ * dates 64 characters each, room for a TIMESTAMP WITH TIME ZONE. */
 CREATE OR ALTER FUNCTION GETAGESTR (
-    BIRTH VARCHAR(30) CHARACTER SET WIN1251,
-    REFERENCE VARCHAR(30) CHARACTER SET WIN1251)
+    BIRTH VARCHAR(64) CHARACTER SET WIN1251,
+    REFERENCE VARCHAR(64) CHARACTER SET WIN1251)
     RETURNS VARCHAR(3) CHARACTER SET WIN1251
     EXTERNAL NAME 'sanvel_udr!GetAgeStr' ENGINE UDR;
 
 /* GETAGE(birth, reference): full years, 0 to 65535. */
 CREATE OR ALTER FUNCTION GETAGE (
-    BIRTH VARCHAR(30) CHARACTER SET WIN1251,
-    REFERENCE VARCHAR(30) CHARACTER SET WIN1251)
+    BIRTH VARCHAR(64) CHARACTER SET WIN1251,
+    REFERENCE VARCHAR(64) CHARACTER SET WIN1251)
     RETURNS INTEGER
     EXTERNAL NAME 'sanvel_udr!GetAge' ENGINE UDR;
 

@@ -9,15 +9,15 @@ namespace sanvel {
 namespace {
 
 // Sixteen bytes at a time with the compilers' vector extensions (GCC and
-// Clang; SSE2 on x86-64, plain code elsewhere): a row's name is lowered in
-// two or three steps instead of thirty.
+// Clang; SSE2 on x86-64 and in the x86 DLL, plain code elsewhere): a row's
+// name is lowered in two or three steps instead of thirty.
 using Block = unsigned char __attribute__((vector_size(16)));
 constexpr std::size_t kBlock = sizeof(Block);
 
 // Lowers a block of sixteen bytes: the two plain ranges with vector
 // arithmetic, and, only if the block has bytes of 0x80..0xBF, those from
 // the table.
-inline void lowerBlock(const unsigned char* from, unsigned char* to) noexcept {
+[[gnu::always_inline]] inline void lowerBlock(const unsigned char* from, unsigned char* to) noexcept {
     Block b;
     std::memcpy(&b, from, kBlock);
     const Block latin = (Block)((Block)(b - 'A') < 26);

@@ -77,9 +77,16 @@ void appendParameter(std::string& dpb, char tag, const std::string& value) {
 
 }  // namespace
 
-Connection::Connection(const std::string& dsn, const std::string& charset, const std::optional<Credentials>& login) {
+Connection::Connection(const std::string& dsn, const std::string& charset, const std::optional<Credentials>& login,
+                       int parallelWorkers) {
     std::string dpb(1, static_cast<char>(isc_dpb_version1));
     appendParameter(dpb, isc_dpb_lc_ctype, charset);
+    if (parallelWorkers > 0) {
+        constexpr char kParallelWorkers = 100;  // isc_dpb_parallel_workers, Firebird 5's headers
+        dpb += kParallelWorkers;
+        dpb += static_cast<char>(1);
+        dpb += static_cast<char>(parallelWorkers);
+    }
     if (login) {
         appendParameter(dpb, isc_dpb_user_name, login->user);
         appendParameter(dpb, isc_dpb_password, login->password);

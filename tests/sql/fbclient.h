@@ -29,7 +29,10 @@ class Connection {
 public:
     // dsn: a file path (embedded) or "host/port:path". charset: the
     // connection's character set, in which texts are sent and read.
-    Connection(const std::string& dsn, const std::string& charset, const std::optional<Credentials>& login = {});
+    // parallelWorkers: how many workers Firebird 5 may use for one
+    // statement (0: the server's setting).
+    Connection(const std::string& dsn, const std::string& charset, const std::optional<Credentials>& login = {},
+               int parallelWorkers = 0);
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;

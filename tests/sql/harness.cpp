@@ -1,5 +1,6 @@
 #include "harness.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -10,14 +11,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
+
+#include "fbclient.h"
 
 extern char** environ;
 
 namespace sanvel::sql {
 
 std::string workDir() {
-    const std::string dir = std::string(SANVEL_SQL_WORK_DIR);
+    // Each server version the suite runs against has a folder of its own.
+    const char* given = std::getenv("SANVEL_TEST_WORK_DIR");
+    const std::string dir = given != nullptr ? given : SANVEL_SQL_WORK_DIR;
     mkdir(dir.c_str(), 0700);
     return dir;
 }
@@ -30,7 +36,7 @@ std::string testFileName() {
     return name;
 }
 
-int run(const std::vector<std::string>& command, const std::vector<std::string>& environment) {
+int run(const std::vector<std::string>& command, const std::vector<std::string>& environment, std::string* output) {
     std::vector<char*> argv;
     for (const auto& word : command) argv.push_back(const_cast<char*>(word.c_str()));
     argv.push_back(nullptr);
@@ -39,11 +45,24 @@ int run(const std::vector<std::string>& command, const std::vector<std::string>&
     std::vector<char*> envp;
     for (auto& variable : variables) envp.push_back(variable.data());
     envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const std::string capture = output != nullptr ? workDir() + "/" + testFileName() + ".output" : "";
+    if (output != nullptr) {
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, capture.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    }
     pid_t pid;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0)
-        throw std::runtime_error("cannot start " + command[0]);
+    const int started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (started != 0) throw std::runtime_error("cannot start " + command[0]);
     int status = 0;
     waitpid(pid, &status, 0);
+    if (output != nullptr) {
+        std::ifstream in(capture);
+        output->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        std::remove(capture.c_str());
+    }
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
 }
 
@@ -71,5 +90,11 @@ void createDeclaredDatabase(const std::string& path, const std::string& charset,
 int runScript(const std::string& database, const std::string& script) {
     return run({SANVEL_ISQL, "-q", "-bail", "-i", script, database});
 }
+
+std::string engineVersion(Connection& db) {
+    return db.scalar("SELECT RDB$GET_CONTEXT('SYSTEM', 'ENGINE_VERSION') FROM RDB$DATABASE").value_or("");
+}
+
+int engineMajor(Connection& db) { return std::atoi(engineVersion(db).c_str()); }
 
 }  // namespace sanvel::sql

@@ -9,6 +9,8 @@
 
 namespace sanvel::sql {
 
+class Connection;
+
 // A folder of this test run's own, below the build folder.
 std::string workDir();
 
@@ -16,7 +18,9 @@ std::string workDir();
 std::string testFileName();
 
 // Runs a program with arguments and environment additions; its exit code.
-int run(const std::vector<std::string>& command, const std::vector<std::string>& environment = {});
+// With output given, what the program writes to stdout and stderr lands there.
+int run(const std::vector<std::string>& command, const std::vector<std::string>& environment = {},
+        std::string* output = nullptr);
 
 // The shipped declaration scripts, in sql/.
 inline constexpr const char* kLegacyScript = "declare_sanvel.sql";
@@ -32,6 +36,11 @@ void createDeclaredDatabase(const std::string& path, const std::string& charset,
 
 // Runs a script on an existing database with isql-fb; its exit code.
 int runScript(const std::string& database, const std::string& script);
+
+// The version of the engine a connection is served by, e.g. "5.0.4".
+std::string engineVersion(Connection& db);
+// Its major version, 3 for "3.0.11".
+int engineMajor(Connection& db);
 
 }  // namespace sanvel::sql
 

@@ -107,7 +107,7 @@ inline constexpr ExpressionCase kDateAndTimestampValues[] = {
     // Relative to today: exactly 41 years ago is 41, a day later still 40.
     {"GETAGE(DATEADD(-41 YEAR TO CURRENT_DATE), CURRENT_DATE)", "41"},
     {"GETAGE(DATEADD(1 DAY TO DATEADD(-41 YEAR TO CURRENT_DATE)), CURRENT_DATE)", "40"},
-    {"GETAGESTR(DATEADD(-7 YEAR TO LOCALTIMESTAMP), LOCALTIMESTAMP)", "7"},
+    {"GETAGESTR(DATEADD(-7 YEAR TO CURRENT_TIMESTAMP), CURRENT_TIMESTAMP)", "7"},
     {"GETAGE(CURRENT_DATE, CURRENT_DATE)", "0"},
 };
 

@@ -111,5 +111,45 @@ TEST(SqlEditions, TheDropScriptRemovesEitherEdition) {
     }
 }
 
+// A text with a character that Windows-1251 lacks cannot be passed: the
+// statement fails with the server's transliteration error, casting to WIN1251
+// first fails the same, and the connection goes on. A procedure that catches
+// the error per row reports the other rows.
+TEST(SqlEditions, ACharacterWin1251LacksFailsTheStatementOnly) {
+    for (const char* script : {kLegacyScript, kUdrScript}) {
+        const std::string path = workDir() + "/transliteration_" + script + ".fdb";
+        createDeclaredDatabase(path, "UTF8", {shippedScript(script)});
+        Connection db(path, "UTF8");
+        db.execute("CREATE TABLE PERSON (ID INTEGER, FULL_NAME VARCHAR(100))");
+        db.execute("INSERT INTO PERSON VALUES (1, 'Иванов Иван Иванович')");
+        db.execute("INSERT INTO PERSON VALUES (2, 'Äpfel Anna')");
+        db.execute("INSERT INTO PERSON VALUES (3, 'Petrov Petr')");
+        const char* failing[] = {
+            "SELECT GETFIO('Äpfel Anna') FROM RDB$DATABASE",
+            "SELECT GETFIO(FULL_NAME) FROM PERSON",
+            "SELECT GETFIO(CAST(FULL_NAME AS VARCHAR(100) CHARACTER SET WIN1251)) FROM PERSON",
+        };
+        for (const char* statement : failing) {
+            try {
+                db.query(statement);
+                ADD_FAILURE() << script << ": no error from " << statement;
+            } catch (const DatabaseError& error) {
+                EXPECT_NE(std::string(error.what()).find("Cannot transliterate character between character sets"),
+                          std::string::npos)
+                    << script << ": " << error.what();
+            }
+            EXPECT_EQ(db.scalar("SELECT GETFIO('Ivanov Ivan') FROM RDB$DATABASE"), "Ivanov I.") << script;
+        }
+        db.execute("CREATE PROCEDURE SHORT_NAMES RETURNS (ID INTEGER, SHORT_NAME VARCHAR(200)) AS BEGIN "
+                   "FOR SELECT ID, FULL_NAME FROM PERSON ORDER BY ID INTO :ID, :SHORT_NAME DO BEGIN "
+                   "BEGIN SHORT_NAME = GETFIO(SHORT_NAME); "
+                   "WHEN GDSCODE arith_except DO SHORT_NAME = NULL; END "
+                   "SUSPEND; END END");
+        EXPECT_EQ(db.query("SELECT ID, SHORT_NAME FROM SHORT_NAMES"),
+                  (Rows{{"1", "Иванов И.И."}, {"2", std::nullopt}, {"3", "Petrov P."}}))
+            << script;
+    }
+}
+
 }  // namespace
 }  // namespace sanvel::sql

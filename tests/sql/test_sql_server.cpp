@@ -17,6 +17,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "fbclient.h"
@@ -140,29 +141,33 @@ protected:
         // The package test points the server at the installed modules.
         const char* udfDir = std::getenv("SANVEL_TEST_UDF_DIR");
         const char* udrDir = std::getenv("SANVEL_TEST_UDR_DIR");
+        // The server's root is a copy of the root the test run is given, so
+        // it runs the same server version.
+        const char* given = std::getenv("FIREBIRD");
         require(run({"bash", SANVEL_FBROOT_SCRIPT, root, udfDir ? udfDir : SANVEL_MODULE_DIR,
-                     udrDir ? udrDir : SANVEL_MODULE_DIR}) == 0,
+                     udrDir ? udrDir : SANVEL_MODULE_DIR},
+                    given != nullptr ? std::vector<std::string>{std::string("SANVEL_FIREBIRD_ROOT=") + given}
+                                     : std::vector<std::string>{}) == 0,
                 "private root");
         const int port = freeLoopbackPort();
         {
             std::ofstream conf(root + "/firebird.conf", std::ios::app);
             conf << "RemoteBindAddress = 127.0.0.1\nRemoteServicePort = " << port << "\n"
-                 << "SecurityDatabase = " << root << "/security3.fdb\n";
+                 << "SecurityDatabase = " << root << "/security.fdb\n";
         }
-        require(run({"cp", "/var/lib/firebird/3.0/system/security3.fdb", root + "/security3.fdb"}) == 0,
-                "copy of the security database");
 
-        // SYSDBA's password for this run, set embedded in the private
-        // security database. The script holds it for a moment only.
+        // A security database of the server's own version, made embedded,
+        // with SYSDBA's password for this run. The script holds it for a
+        // moment only.
         password_ = new std::string(randomPassword());
         const std::string script = root + "/password.sql";
         {
             std::ofstream out(script);
             chmod(script.c_str(), 0600);
-            out << "CREATE OR ALTER USER SYSDBA PASSWORD '" << *password_ << "' USING PLUGIN Srp;\nCOMMIT;\n";
+            out << "CREATE DATABASE '" << root << "/security.fdb';\n"
+                << "CREATE USER SYSDBA PASSWORD '" << *password_ << "' USING PLUGIN Srp;\nCOMMIT;\n";
         }
-        const int set = run({SANVEL_ISQL, "-q", "-bail", "-user", "SYSDBA", "-i", script, root + "/security3.fdb"},
-                            {"FIREBIRD=" + root});
+        const int set = run({SANVEL_ISQL, "-q", "-bail", "-user", "SYSDBA", "-i", script}, {"FIREBIRD=" + root});
         std::remove(script.c_str());
         require(set == 0, "SYSDBA password");
 
@@ -202,6 +207,16 @@ TEST_F(SqlServer, RefusesAWrongPassword) {
     EXPECT_THROW(Connection("127.0.0.1/" + std::to_string(server_->port()) + ":" + *database_, "WIN1251",
                             Credentials{"SYSDBA", "masterkey"}),
                  DatabaseError);
+}
+
+// The server's engine is the version the test run is given: over an
+// official runtime, Debian's server binary serves that runtime's engine.
+TEST_F(SqlServer, ServesTheGivenVersion) {
+    const char* expected = std::getenv("SANVEL_TEST_FIREBIRD_VERSION");
+    if (expected == nullptr || *expected == 0) GTEST_SKIP() << "SANVEL_TEST_FIREBIRD_VERSION not set";
+    auto db = connect(*udrDatabase_, "WIN1251");
+    EXPECT_EQ(engineVersion(*db), expected);
+    EXPECT_EQ(db->scalar("SELECT RDB$GET_CONTEXT('SYSTEM', 'NETWORK_PROTOCOL') FROM RDB$DATABASE"), "TCPv4");
 }
 
 using cases::Call;
@@ -250,6 +265,41 @@ void SqlServer::sixteenClientsCallEveryFunction(const std::string& database) {
 TEST_F(SqlServer, SixteenClientsCallEveryFunctionAtOnce) { sixteenClientsCallEveryFunction(*database_); }
 
 TEST_F(SqlServer, SixteenClientsCallEveryUdrFunctionAtOnce) { sixteenClientsCallEveryFunction(*udrDatabase_); }
+
+// As the README has an administrator declare the functions: isql through the
+// running server, the password from ISC_PASSWORD, while an application holds
+// the database open. isql opening the file itself is refused then.
+TEST_F(SqlServer, DeclaresThroughTheServerWhileItHoldsTheDatabase) {
+    const std::string dsnPrefix = "127.0.0.1/" + std::to_string(server_->port()) + ":";
+    const std::vector<std::string> password = {"ISC_PASSWORD=" + *password_};
+    for (const char* script : {kLegacyScript, kUdrScript}) {
+        const std::string path = *root_ + "/held_" + script + ".fdb";
+        createDeclaredDatabase(path, "WIN1251", {});
+        const auto application = connect(path, "WIN1251");
+
+        EXPECT_NE(run({SANVEL_ISQL, "-q", "-bail", "-i", shippedScript(script), path}), 0) << script;
+        ASSERT_EQ(run({SANVEL_ISQL, "-q", "-bail", "-user", "SYSDBA", "-i", shippedScript(script), dsnPrefix + path},
+                      password),
+                  0)
+            << script;
+
+        const std::string checked = path + ".check.txt";
+        ASSERT_EQ(run({SANVEL_ISQL, "-q", "-bail", "-user", "SYSDBA", "-i", shippedScript("check_sanvel.sql"), "-o",
+                       checked, dsnPrefix + path},
+                      password),
+                  0)
+            << script;
+        std::ifstream in(checked);
+        std::stringstream printed;
+        printed << in.rdbuf();
+        EXPECT_NE(printed.str().find("Summary: 9 functions, 9 ok, 0 with warnings, 0 with errors."), std::string::npos)
+            << printed.str();
+
+        EXPECT_EQ(connect(path, "WIN1251")->scalar("SELECT GETFIO('Ivanov Ivan Ivanovich') FROM RDB$DATABASE"),
+                  "Ivanov I.I.")
+            << script;
+    }
+}
 
 }  // namespace
 }  // namespace sanvel::sql

@@ -304,12 +304,6 @@ void runCaseTables(const std::string& path, const Setting& setting, const std::s
         run.expectTruncation(cases::overlongArgument());
         run.expectValue("GETFIO('Ivanov Ivan')", "Ivanov I.");
         for (const auto& c : cases::longestTexts()) run.expectValue(c.expression, c.expected);
-        // From 4.0 on, CURRENT_TIMESTAMP is WITH TIME ZONE: its text with the
-        // zone is longer than a date argument's 30 characters, and the server
-        // refuses it before the call (LOCALTIMESTAMP is the plain one).
-        const Value engine = db.scalar("SELECT RDB$GET_CONTEXT('SYSTEM', 'ENGINE_VERSION') FROM RDB$DATABASE");
-        if (engine && engine->compare(0, 2, "3.") != 0)
-            run.expectTruncation("GETAGESTR(DATEADD(-7 YEAR TO CURRENT_TIMESTAMP), CURRENT_TIMESTAMP)");
     } catch (const std::exception& error) {
         expect(false, label + ": " + error.what());
     }
