@@ -483,9 +483,11 @@ BEGIN
         SUSPEND;
         LINE = '-- refused while a view, procedure or trigger uses the function: change';
         SUSPEND;
-        LINE = '-- or drop those first and create them again afterwards, or (Linux) run';
+        LINE = '-- or drop those first and create them again afterwards, or run';
         SUSPEND;
-        LINE = '-- declare_sanvel_udr.sql instead, which alters each function in place.';
+        LINE = '-- declare_sanvel_udr.sql instead (the UDR edition, Linux and Windows),';
+        SUSPEND;
+        LINE = '-- which alters each function in place.';
         SUSPEND;
         WHILE (TO_FIX <> '') DO
         BEGIN
