@@ -1,5 +1,6 @@
 #include "textfuncs/repsub.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -14,74 +15,80 @@ namespace {
 //     the text before P is unchanged, so every match that ends before P was
 //     there before, lay before P, and so is settled: the next pass need not
 //     look before P - length(search) + 1.
-//   - Settled positions are a set of numbers, kept as one flag per position.
-//   - The text is a gap buffer whose gap sits where the pass starts looking,
-//     so the rest of the text is contiguous and an edit moves only the bytes
-//     between the last edit and this one.
+//   - The first pass reads the caller's text as it is: a call that finds
+//     nothing copies nothing but its result, and sets nothing up.
+//   - The text is rewritten in place in the result area itself whenever it
+//     fits there (see WorkingText); the caller's text is only read.
+//   - Settled positions are a set of numbers, kept as one flag per
+//     position; the flags are cleared only as far as the furthest position
+//     settled so far, since no flag beyond it is ever read.
 //   - Matches are found with Knuth-Morris-Pratt over the folded bytes, so a
-//     pass costs the bytes it looks at, whatever the search text is.
+//     pass costs the bytes it looks at, whatever the search text is; a byte
+//     that can start a match is looked for sixteen bytes at a time.
 // Every pass settles a new position, and the text either never grows or is
 // given up once it passes the capacity, so the passes always end.
 
-class GapText {
-public:
-    // The text is placed at the end of the area, after an empty gap.
-    GapText(char* area, std::size_t capacity, Bytes text) noexcept
-        : area_(area), capacity_(capacity), gapBegin_(0), gapEnd_(capacity - text.size()) {
-        if (!text.empty()) std::memcpy(area_ + gapEnd_, text.data(), text.size());
+// Sixteen bytes at a time with the compilers' vector extensions (as Lower).
+using Block = unsigned char __attribute__((vector_size(16)));
+constexpr std::size_t kBlock = sizeof(Block);
+
+inline Block loadBlock(const char* from) noexcept {
+    Block b;
+    std::memcpy(&b, from, kBlock);
+    return b;
+}
+
+inline bool anyLane(Block hits) noexcept {
+    std::uint64_t halves[2];
+    std::memcpy(halves, &hits, kBlock);
+    return (halves[0] | halves[1]) != 0;
+}
+
+// The first lane set in a block known to have one.
+inline std::size_t firstLane(Block hits) noexcept {
+    std::uint64_t halves[2];
+    std::memcpy(halves, &hits, kBlock);
+    const std::size_t half = halves[0] != 0 ? 0 : 1;
+    const std::uint64_t lanes = halves[half];
+    const int bit = std::endian::native == std::endian::little ? std::countr_zero(lanes) : std::countl_zero(lanes);
+    return half * 8 + static_cast<std::size_t>(bit) / 8;
+}
+
+// The bytes that can begin a match: those that fold to the search text's
+// first byte. A Latin letter has two forms, which differ only in bit 0x20,
+// so both are found at once by setting that bit before comparing with the
+// small letter; every other byte has one form and is compared as it is.
+struct StartByte {
+    unsigned char wanted;
+    unsigned char ignored;  // 0x20 for a Latin letter, else 0
+
+    explicit StartByte(char foldedFirst) noexcept {
+        const auto b = static_cast<unsigned char>(foldedFirst);
+        const bool letter = b >= 'A' && b <= 'Z';
+        ignored = letter ? 0x20 : 0;
+        wanted = static_cast<unsigned char>(b | ignored);
     }
-
-    std::size_t length() const noexcept { return gapBegin_ + (capacity_ - gapEnd_); }
-
-    // Puts the gap before the byte at 0-based offset `at`.
-    void moveGapTo(std::size_t at) noexcept {
-        if (at < gapBegin_) {
-            const std::size_t moved = gapBegin_ - at;
-            std::memmove(area_ + gapEnd_ - moved, area_ + at, moved);
-            gapBegin_ = at;
-            gapEnd_ -= moved;
-        } else if (at > gapBegin_) {
-            const std::size_t moved = at - gapBegin_;
-            std::memmove(area_ + gapBegin_, area_ + gapEnd_, moved);
-            gapBegin_ = at;
-            gapEnd_ += moved;
-        }
-    }
-
-    // The text after the gap.
-    Bytes afterGap() const noexcept { return Bytes(area_ + gapEnd_, capacity_ - gapEnd_); }
-
-    // Replaces `removed` bytes after the gap with `inserted`; the caller
-    // guarantees the gap is large enough.
-    void replaceAfterGap(std::size_t removed, Bytes inserted) noexcept {
-        gapEnd_ += removed;
-        // An empty replacement may have no address at all.
-        if (!inserted.empty()) std::memcpy(area_ + gapBegin_, inserted.data(), inserted.size());
-        gapBegin_ += inserted.size();
-    }
-
-    void copyTo(ResultArea& out) const noexcept {
-        out.append({Bytes(area_, gapBegin_), afterGap()});
-    }
-
-private:
-    char* area_;
-    std::size_t capacity_;
-    std::size_t gapBegin_;
-    std::size_t gapEnd_;
+    bool matches(char c) const noexcept { return (static_cast<unsigned char>(c) | ignored) == wanted; }
 };
 
-// The next offset, from a given one on, of a byte that folds to the search
-// text's first byte. A byte that is no Latin letter has one form and is found
-// with memchr; a letter has two, and a plain loop looks for both at once
-// (searching for each form apart would rescan the text for a rare one).
-inline std::size_t nextStart(Bytes s, std::size_t from, char folded) noexcept {
-    if (folded < 'A' || folded > 'Z') {
-        const void* hit = std::memchr(s.data() + from, folded, s.size() - from);
-        return hit == nullptr ? Bytes::npos : static_cast<std::size_t>(static_cast<const char*>(hit) - s.data());
+// The next offset in s, from a given one on, of a byte that can begin a
+// match, or npos.
+std::size_t nextStart(Bytes s, std::size_t from, StartByte start) noexcept {
+    const Block wanted = Block{} + start.wanted;
+    const Block ignored = Block{} + start.ignored;
+    std::size_t i = from;
+    // Two blocks per step while the text lasts: one test for both.
+    for (; i + 2 * kBlock <= s.size(); i += 2 * kBlock) {
+        const Block low = (Block)((loadBlock(s.data() + i) | ignored) == wanted);
+        const Block high = (Block)((loadBlock(s.data() + i + kBlock) | ignored) == wanted);
+        if (anyLane(low | high)) return anyLane(low) ? i + firstLane(low) : i + kBlock + firstLane(high);
     }
-    for (std::size_t i = from; i < s.size(); ++i)
-        if (foldLatinUpper(s[i]) == folded) return i;
+    for (; i + kBlock <= s.size(); i += kBlock) {
+        const Block hits = (Block)((loadBlock(s.data() + i) | ignored) == wanted);
+        if (anyLane(hits)) return i + firstLane(hits);
+    }
+    for (; i < s.size(); ++i)
+        if (start.matches(s[i])) return i;
     return Bytes::npos;
 }
 
@@ -89,7 +96,7 @@ inline std::size_t nextStart(Bytes s, std::size_t from, char folded) noexcept {
 class FoldedPattern {
 public:
     FoldedPattern(Bytes search, char* folded, std::uint32_t* border) noexcept
-        : folded_(folded), border_(border), length_(search.size()) {
+        : folded_(folded), border_(border), length_(search.size()), start_(foldLatinUpper(search[0])) {
         for (std::size_t i = 0; i < length_; ++i) folded_[i] = foldLatinUpper(search[i]);
         border_[0] = 0;
         std::uint32_t k = 0;
@@ -100,21 +107,27 @@ public:
         }
     }
 
-    // Offset in s of the first match whose offset `accept` takes, or npos.
-    template <typename Accept>
-    std::size_t findFirst(Bytes s, Accept accept) const noexcept {
+    // Offset of the first match whose offset `accept` takes, or npos, in
+    // the text made of the given pieces one after another: a match may
+    // span pieces.
+    template <std::size_t Pieces, typename Accept>
+    std::size_t findFirst(const Bytes (&pieces)[Pieces], Accept accept) const noexcept {
         std::size_t matched = 0;
-        for (std::size_t i = 0; i < s.size(); ++i) {
-            // Nothing matched yet: jump to the next byte that can start a match.
-            if (matched == 0 && (i = nextStart(s, i, folded_[0])) == Bytes::npos) break;
-            const char c = foldLatinUpper(s[i]);
-            while (matched > 0 && c != folded_[matched]) matched = border_[matched - 1];
-            if (c == folded_[matched]) ++matched;
-            if (matched == length_) {
-                const std::size_t offset = i + 1 - length_;
-                if (accept(offset)) return offset;
-                matched = border_[length_ - 1];
+        std::size_t pieceOffset = 0;
+        for (const Bytes s : pieces) {
+            for (std::size_t i = 0; i < s.size(); ++i) {
+                // Nothing matched yet: jump to the next byte that can start a match.
+                if (matched == 0 && (i = nextStart(s, i, start_)) == Bytes::npos) break;
+                const char c = foldLatinUpper(s[i]);
+                while (matched > 0 && c != folded_[matched]) matched = border_[matched - 1];
+                if (c == folded_[matched]) ++matched;
+                if (matched == length_) {
+                    const std::size_t offset = pieceOffset + i + 1 - length_;
+                    if (accept(offset)) return offset;
+                    matched = border_[length_ - 1];
+                }
             }
+            pieceOffset += s.size();
         }
         return Bytes::npos;
     }
@@ -123,22 +136,128 @@ private:
     char* folded_;
     std::uint32_t* border_;
     std::size_t length_;
+    StartByte start_;
+};
+
+// Copies n bytes between places that may overlap; most moves here are a
+// few bytes, for which a call to memmove would cost more than the move.
+inline void moveBytes(char* to, const char* from, std::size_t n) noexcept {
+    if (n > 16) {
+        std::memmove(to, from, n);
+    } else if (to < from) {
+        for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+    } else {
+        for (std::size_t i = n; i > 0; --i) to[i - 1] = from[i - 1];
+    }
+}
+
+// The text as the passes rewrite it, split at a point:
+//   - before the point, bytes written into the front of an area;
+//   - after it, the bytes that a step back returned to the back of the
+//     same area ("returned"), then the rest of the caller's text, which is
+//     never copied until the point passes over it.
+// Moving the point forward takes bytes from the returned ones first, then
+// from the caller's text; a replacement is made right after the point.
+// The area must hold the longest the text ever gets.
+class WorkingText {
+public:
+    WorkingText(char* area, std::size_t size, Bytes text) noexcept
+        : area_(area), size_(size), point_(0), returnedFrom_(size), rest_(text) {}
+
+    std::size_t length() const noexcept { return point_ + returnedSize() + rest_.size(); }
+    std::size_t point() const noexcept { return point_; }
+    Bytes beforePoint(std::size_t from) const noexcept { return Bytes(area_ + from, point_ - from); }
+    Bytes returned() const noexcept { return Bytes(area_ + returnedFrom_, returnedSize()); }
+    Bytes rest() const noexcept { return rest_; }
+
+    void moveTo(std::size_t at) noexcept {
+        if (at < point_) {
+            const std::size_t n = point_ - at;
+            returnedFrom_ -= n;
+            moveBytes(area_ + returnedFrom_, area_ + at, n);
+            point_ = at;
+            return;
+        }
+        std::size_t n = at - point_;
+        const std::size_t fromReturned = n < returnedSize() ? n : returnedSize();
+        moveBytes(area_ + point_, area_ + returnedFrom_, fromReturned);
+        point_ += fromReturned;
+        returnedFrom_ += fromReturned;
+        n -= fromReturned;
+        if (n > 0) {
+            std::memcpy(area_ + point_, rest_.data(), n);
+            point_ += n;
+            rest_.remove_prefix(n);
+        }
+    }
+
+    // Replaces `removed` bytes after the point with `inserted`, leaving the
+    // point after the inserted bytes.
+    void replaceAfterPoint(std::size_t removed, Bytes inserted) noexcept {
+        const std::size_t fromReturned = removed < returnedSize() ? removed : returnedSize();
+        returnedFrom_ += fromReturned;
+        rest_.remove_prefix(removed - fromReturned);
+        // An empty replacement may have no address at all.
+        if (!inserted.empty()) moveBytes(area_ + point_, inserted.data(), inserted.size());
+        point_ += inserted.size();
+    }
+
+    // Closes the text up into one run at the front of the area.
+    std::size_t closeUp() noexcept {
+        const std::size_t returnedBytes = returnedSize();
+        moveBytes(area_ + point_, area_ + returnedFrom_, returnedBytes);
+        if (!rest_.empty()) std::memcpy(area_ + point_ + returnedBytes, rest_.data(), rest_.size());
+        return point_ + returnedBytes + rest_.size();
+    }
+
+private:
+    std::size_t returnedSize() const noexcept { return size_ - returnedFrom_; }
+
+    char* area_;
+    std::size_t size_;
+    std::size_t point_;
+    std::size_t returnedFrom_;
+    Bytes rest_;
+};
+
+// The positions settled so far, as flags cleared only up to the furthest.
+class SettledPositions {
+public:
+    explicit SettledPositions(unsigned char* flags) noexcept : flags_(flags) {}
+
+    bool contains(std::size_t position) const noexcept { return position <= furthest_ && flags_[position] != 0; }
+
+    void add(std::size_t position) noexcept {
+        if (position > furthest_) {
+            std::memset(flags_ + furthest_ + 1, 0, position - furthest_);
+            furthest_ = position;
+        }
+        flags_[position] = 1;
+    }
+
+private:
+    unsigned char* flags_;
+    std::size_t furthest_ = 0;
 };
 
 // Where a call's working memory goes, carved out of one block.
 struct Layout {
     std::size_t borderBytes;
     std::size_t foldedBytes;
-    std::size_t textBytes;
     std::size_t settledBytes;
-    std::size_t total() const noexcept { return borderBytes + foldedBytes + textBytes + settledBytes; }
+    std::size_t textBytes;  // 0 when the text is rewritten in the result area
+    std::size_t total() const noexcept { return borderBytes + foldedBytes + settledBytes + textBytes; }
 };
 
 }  // namespace
 
 void replaceAll(Bytes text, Bytes search, Bytes replacement, ResultArea& out, Scratch scratch) noexcept {
-    const std::size_t capacity = out.capacity();
-    const auto unchanged = [&] { out.append(text); };
+    // The area is empty: all of it is room.
+    const std::size_t capacity = out.room();
+    const auto unchanged = [&] {
+        out.clear();
+        out.append(text);
+    };
     if (search.empty() || search.size() > text.size()) return unchanged();
     // A longer replacement only ever makes the text longer: one already over
     // the capacity cannot end within it.
@@ -146,10 +265,13 @@ void replaceAll(Bytes text, Bytes search, Bytes replacement, ResultArea& out, Sc
     if (grows && text.size() > capacity) return unchanged();
 
     // The text never grows past its own length, or, when it does grow, is
-    // given up as soon as it is longer than the capacity.
-    const std::size_t longest = grows ? capacity - search.size() + replacement.size() : text.size();
-    const Layout layout{sizeof(std::uint32_t) * search.size(),
-                        (search.size() + 3) / 4 * 4, longest, longest + 1};
+    // given up before it gets longer than the capacity. Only a text longer
+    // than the result area, which may yet shrink into it, needs an area of
+    // its own.
+    const std::size_t longest = grows ? capacity : text.size();
+    const bool inResultArea = longest <= capacity;
+    const Layout layout{sizeof(std::uint32_t) * search.size(), (search.size() + 3) / 4 * 4, longest + 1,
+                        inResultArea ? 0 : longest};
     std::unique_ptr<unsigned char[]> borrowed;
     unsigned char* memory = scratch.data;
     if (layout.total() > scratch.size) {
@@ -159,36 +281,32 @@ void replaceAll(Bytes text, Bytes search, Bytes replacement, ResultArea& out, Sc
     }
     auto* border = reinterpret_cast<std::uint32_t*>(memory);
     char* folded = reinterpret_cast<char*>(memory + layout.borderBytes);
-    char* textArea = folded + layout.foldedBytes;
-    auto* settled = reinterpret_cast<unsigned char*>(textArea + layout.textBytes);
+    unsigned char* flags = memory + layout.borderBytes + layout.foldedBytes;
+    char* ownArea = reinterpret_cast<char*>(flags + layout.settledBytes);
 
     const FoldedPattern pattern(search, folded, border);
-    GapText working(textArea, longest, text);
-    // settled[P] marks the 1-based position P; flags are cleared as far as
-    // the text has ever reached, since no position lies beyond its end.
-    std::size_t clearedTo = text.size();
-    std::memset(settled, 0, clearedTo + 1);
+    const Bytes whole[] = {text};
+    std::size_t offset = pattern.findFirst(whole, [](std::size_t) { return true; });
+    if (offset == Bytes::npos) return unchanged();
 
-    std::size_t lookFrom = 0;  // 0-based offset where the next pass starts
-    for (;;) {
-        working.moveGapTo(lookFrom);
-        const std::size_t offset =
-            pattern.findFirst(working.afterGap(), [&](std::size_t at) { return settled[lookFrom + at + 1] == 0; });
-        if (offset == Bytes::npos) break;
+    WorkingText working(inResultArea ? out.tail() : ownArea, longest, text);
+    SettledPositions settled(flags);
+    std::size_t lookFrom = 0;  // 0-based offset where the pass started
+    do {
         const std::size_t position = lookFrom + offset + 1;
-        settled[position] = 1;
-        working.moveGapTo(position - 1);
-        working.replaceAfterGap(search.size(), replacement);
-        const std::size_t length = working.length();
-        if (grows && length > capacity) return unchanged();
-        if (length > clearedTo) {
-            std::memset(settled + clearedTo + 1, 0, length - clearedTo);
-            clearedTo = length;
-        }
+        settled.add(position);
+        if (grows && working.length() - search.size() + replacement.size() > capacity) return unchanged();
+        working.moveTo(position - 1);
+        working.replaceAfterPoint(search.size(), replacement);
         lookFrom = position > search.size() ? position - search.size() : 0;
-    }
+        const Bytes after[] = {working.beforePoint(lookFrom), working.returned(), working.rest()};
+        offset = pattern.findFirst(after, [&](std::size_t at) { return !settled.contains(lookFrom + at + 1); });
+    } while (offset != Bytes::npos);
+
     if (working.length() > capacity) return unchanged();
-    working.copyTo(out);
+    const std::size_t length = working.closeUp();
+    if (!inResultArea) out.append(Bytes(ownArea, length));
+    else out.commit(length);
 }
 
 }  // namespace sanvel
