@@ -3,7 +3,7 @@
 // thread-local buffer of the function's area size. Reported as ratios to
 // the floor, with the heap allocations per call counted by a replaced
 // global allocator. Targets: at most 4 times the floor on the realistic
-// inputs (RepSub at most 8), and no allocation per call.
+// inputs, RepSub's included, and no allocation per call.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -96,6 +96,20 @@ std::string repSubText() {
     return text;
 }
 
+// About 200 bytes of Latin text: its "m"s and "M"s start false matches of
+// "moscow", and it has no ";". With three matches when asked, in three cases.
+std::string latinText(bool withMatches) {
+    std::string text = "Patient admitted from the city hospital ";
+    text += withMatches ? "in moscow" : "in Minsk";
+    text += ", Mr. Smith, transferred to ward 7 by Dr. Miller, ";
+    text += withMatches ? "MOSCOW" : "MINSK";
+    text += " office informed, tests normal, mother informed, ";
+    text += withMatches ? "Moscow" : "Minsk";
+    text += " address confirmed.";
+    while (text.size() < 200) text += ' ';
+    return text;
+}
+
 std::vector<Case> cases() {
     using Pointers = std::vector<const char*>;
     const auto fio = [](const Inputs&, const Pointers& p) -> const void* { return GetFio(p[0]); };
@@ -131,6 +145,10 @@ std::vector<Case> cases() {
         {"GetHBS", 2, {{}, 1}, hbs, true},
         {"GetAlias", 201, {{cp1251("Иванов Иван"), cp1251("Ваня")}}, alias, true},
         {"RepSub/200bytes3matches", 5001, {{repSubText(), cp1251("Москва"), cp1251("Санкт-Петербург")}}, repsub, true},
+        {"RepSub/200bytesLatinNoMatch", 5001, {{latinText(false), "moscow", "Kyiv"}}, repsub, true},
+        {"RepSub/200bytesLatin3matches", 5001, {{latinText(true), "moscow", "Kyiv"}}, repsub, true},
+        {"RepSub/200bytesNoSemicolon", 5001, {{latinText(false), ";", ","}}, repsub, true},
+        {"RepSub/22byteName1match", 5001, {{cp1251("Смирнов Иван Андреевич"), cp1251("Иван "), "Ivan "}}, repsub, true},
         {"RepSub/capacity", 5001, {{std::string(4990, 'a') + "0123456789", "5", "5"}}, repsub, false},
     };
 }
@@ -168,7 +186,7 @@ int main(int argc, char** argv) {
     for (const Case& c : all) {
         const double ratio = reporter.ratio("Call/" + c.name, "Floor/" + c.name);
         if (c.realistic)
-            met &= reporter.check(c.name, ratio, c.name.rfind("RepSub", 0) == 0 ? 8 : 4, true);
+            met &= reporter.check(c.name, ratio, 4, true);
         else
             reporter.check(c.name + " (at capacity, no target)", ratio, 1e9, true);
     }

@@ -74,9 +74,14 @@ struct StartByte {
 // The next offset in s, from a given one on, of a byte that can begin a
 // match, or npos.
 std::size_t nextStart(Bytes s, std::size_t from, StartByte start) noexcept {
+    // A start a few bytes on is common (a search text that repeats in the
+    // text): those bytes are looked at one by one, before any vector set-up.
+    const std::size_t near = s.size() - from < 8 ? s.size() : from + 8;
+    for (std::size_t i = from; i < near; ++i)
+        if (start.matches(s[i])) return i;
     const Block wanted = Block{} + start.wanted;
     const Block ignored = Block{} + start.ignored;
-    std::size_t i = from;
+    std::size_t i = near;
     // Two blocks per step while the text lasts: one test for both.
     for (; i + 2 * kBlock <= s.size(); i += 2 * kBlock) {
         const Block low = (Block)((loadBlock(s.data() + i) | ignored) == wanted);
@@ -117,7 +122,8 @@ public:
         for (const Bytes s : pieces) {
             for (std::size_t i = 0; i < s.size(); ++i) {
                 // Nothing matched yet: jump to the next byte that can start a match.
-                if (matched == 0 && (i = nextStart(s, i, start_)) == Bytes::npos) break;
+                if (matched == 0 && !start_.matches(s[i]) && (i = nextStart(s, i + 1, start_)) == Bytes::npos)
+                    break;
                 const char c = foldLatinUpper(s[i]);
                 while (matched > 0 && c != folded_[matched]) matched = border_[matched - 1];
                 if (c == folded_[matched]) ++matched;
@@ -132,12 +138,83 @@ public:
         return Bytes::npos;
     }
 
+    Bytes folded() const noexcept { return Bytes(folded_, length_); }
+
 private:
     char* folded_;
     std::uint32_t* border_;
     std::size_t length_;
     StartByte start_;
 };
+
+// Whether no match of the search text can begin inside a replacement just
+// made, or in the bytes before it that the next pass looks at, other than at
+// the replacement's own start (which that pass has settled): true when the
+// search text disagrees with the replacement wherever the two could
+// overlap, at every shift but none. Too costly to tell for long texts
+// (false then, which is always safe).
+bool replacementIsInert(Bytes foldedSearch, Bytes replacement) noexcept {
+    const auto m = static_cast<std::ptrdiff_t>(foldedSearch.size());
+    const auto r = static_cast<std::ptrdiff_t>(replacement.size());
+    if (r == 0 || m * r > 4096) return false;
+    for (std::ptrdiff_t shift = 1 - m; shift < r; ++shift) {
+        if (shift == 0) continue;
+        // The search text placed `shift` bytes after the replacement's start.
+        const std::ptrdiff_t first = shift < 0 ? 0 : shift;
+        const std::ptrdiff_t last = shift + m < r ? shift + m : r;  // one past, in the replacement
+        bool agrees = true;
+        for (std::ptrdiff_t i = first; i < last && agrees; ++i)
+            agrees = foldLatinUpper(replacement[i]) == foldedSearch[i - shift];
+        if (agrees) return false;
+    }
+    return true;
+}
+
+// The passes when the replacement is inert and no shorter than the search
+// text. Then every pass finds the first match after the previous one's end
+// in the text as it was passed, and no position settled before can come
+// round again (nothing before a replacement moves, and what follows it only
+// moves forward), so the passes come to one sweep: each match, from left
+// to right and not overlapping, replaced, starting from the first, at
+// `offset`. The replacement adds the same number of bytes each time.
+// One byte for one: every byte that folds to the search byte becomes the
+// replacement byte, sixteen bytes at a time.
+void replaceEachByte(Bytes text, StartByte search, char replacement, ResultArea& out) noexcept {
+    const Block wanted = Block{} + search.wanted;
+    const Block ignored = Block{} + search.ignored;
+    const Block substitute = Block{} + static_cast<unsigned char>(replacement);
+    char* to = out.tail();
+    std::size_t i = 0;
+    for (; i + kBlock <= text.size(); i += kBlock) {
+        const Block b = loadBlock(text.data() + i);
+        const Block hits = (Block)((b | ignored) == wanted);
+        const Block replaced = (b & ~hits) | (substitute & hits);
+        std::memcpy(to + i, &replaced, kBlock);
+    }
+    for (; i < text.size(); ++i) to[i] = search.matches(text[i]) ? replacement : text[i];
+    out.commit(text.size());
+}
+
+void replaceEachInOneSweep(const FoldedPattern& pattern, Bytes text, std::size_t offset, Bytes search,
+                           Bytes replacement, ResultArea& out) noexcept {
+    const std::size_t added = replacement.size() - search.size();
+    std::size_t length = text.size();
+    std::size_t copied = 0;  // the bytes of text written out so far
+    while (offset != Bytes::npos) {
+        length += added;
+        if (length > out.capacity()) {
+            out.clear();
+            out.append(text);
+            return;
+        }
+        out.append({text.substr(copied, offset - copied), replacement});
+        copied = offset + search.size();
+        const Bytes rest[] = {text.substr(copied)};
+        offset = pattern.findFirst(rest, [](std::size_t) { return true; });
+        if (offset != Bytes::npos) offset += copied;
+    }
+    out.append(text.substr(copied));
+}
 
 // Copies n bytes between places that may overlap; most moves here are a
 // few bytes, for which a call to memmove would cost more than the move.
@@ -185,7 +262,7 @@ public:
         returnedFrom_ += fromReturned;
         n -= fromReturned;
         if (n > 0) {
-            std::memcpy(area_ + point_, rest_.data(), n);
+            moveBytes(area_ + point_, rest_.data(), n);
             point_ += n;
             rest_.remove_prefix(n);
         }
@@ -228,10 +305,12 @@ public:
     bool contains(std::size_t position) const noexcept { return position <= furthest_ && flags_[position] != 0; }
 
     void add(std::size_t position) noexcept {
-        if (position > furthest_) {
+        // Most passes settle a position a few bytes further on.
+        if (position > furthest_ + 16) {
             std::memset(flags_ + furthest_ + 1, 0, position - furthest_);
             furthest_ = position;
         }
+        for (; furthest_ < position; ++furthest_) flags_[furthest_ + 1] = 0;
         flags_[position] = 1;
     }
 
@@ -288,6 +367,13 @@ void replaceAll(Bytes text, Bytes search, Bytes replacement, ResultArea& out, Sc
     const Bytes whole[] = {text};
     std::size_t offset = pattern.findFirst(whole, [](std::size_t) { return true; });
     if (offset == Bytes::npos) return unchanged();
+    if (replacement.size() >= search.size() && replacementIsInert(pattern.folded(), replacement)) {
+        // Its length never changes or only grows: it must fit from the start.
+        if (text.size() > capacity) return unchanged();
+        if (search.size() == 1 && replacement.size() == 1)
+            return replaceEachByte(text, StartByte(pattern.folded()[0]), replacement[0], out);
+        return replaceEachInOneSweep(pattern, text, offset, search, replacement, out);
+    }
 
     WorkingText working(inResultArea ? out.tail() : ownArea, longest, text);
     SettledPositions settled(flags);
