@@ -5,6 +5,9 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace sanvel {
 
@@ -38,62 +41,92 @@ inline Block loadBlock(const char* from) noexcept {
     return b;
 }
 
-inline bool anyLane(Block hits) noexcept {
+// One bit per lane, set where the lane is set (lanes are all ones or all
+// zeros). SSE2 has an instruction for it, which the vector extensions do
+// not reach; elsewhere the lanes are gathered through two 64-bit halves.
+inline std::uint32_t laneBits(Block hits) noexcept {
+#if defined(__SSE2__)
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(reinterpret_cast<__m128i>(hits)));
+#else
     std::uint64_t halves[2];
     std::memcpy(halves, &hits, kBlock);
-    return (halves[0] | halves[1]) != 0;
+    std::uint32_t bits = 0;
+    for (std::size_t half = 0; half < 2; ++half)
+        for (std::size_t lane = 0; lane < 8; ++lane) {
+            const std::size_t shift = std::endian::native == std::endian::little ? lane * 8 : (7 - lane) * 8;
+            if ((halves[half] >> shift) & 1) bits |= std::uint32_t{1} << (half * 8 + lane);
+        }
+    return bits;
+#endif
 }
 
-// The first lane set in a block known to have one.
-inline std::size_t firstLane(Block hits) noexcept {
-    std::uint64_t halves[2];
-    std::memcpy(halves, &hits, kBlock);
-    const std::size_t half = halves[0] != 0 ? 0 : 1;
-    const std::uint64_t lanes = halves[half];
-    const int bit = std::endian::native == std::endian::little ? std::countr_zero(lanes) : std::countl_zero(lanes);
-    return half * 8 + static_cast<std::size_t>(bit) / 8;
-}
-
-// The bytes that can begin a match: those that fold to the search text's
-// first byte. A Latin letter has two forms, which differ only in bit 0x20,
+// A byte of the search text as the text is scanned for it: the bytes that
+// fold to it. A Latin letter has two forms, which differ only in bit 0x20,
 // so both are found at once by setting that bit before comparing with the
 // small letter; every other byte has one form and is compared as it is.
-struct StartByte {
+struct FoldedByte {
     unsigned char wanted;
-    unsigned char ignored;  // 0x20 for a Latin letter, else 0
+    unsigned char ignored;  // 0x20 for a Latin letter, 0 for another byte, 0xFF for any byte
 
-    explicit StartByte(char foldedFirst) noexcept {
-        const auto b = static_cast<unsigned char>(foldedFirst);
-        const bool letter = b >= 'A' && b <= 'Z';
-        ignored = letter ? 0x20 : 0;
-        wanted = static_cast<unsigned char>(b | ignored);
+    static FoldedByte of(char folded) noexcept {
+        const auto b = static_cast<unsigned char>(folded);
+        const auto ignored = static_cast<unsigned char>(b >= 'A' && b <= 'Z' ? 0x20 : 0);
+        return {static_cast<unsigned char>(b | ignored), ignored};
     }
+    static FoldedByte any() noexcept { return {0xFF, 0xFF}; }
     bool matches(char c) const noexcept { return (static_cast<unsigned char>(c) | ignored) == wanted; }
+    Block matches(Block b) const noexcept { return (Block)((b | ignored) == (Block{} + wanted)); }
 };
 
-// The next offset in s, from a given one on, of a byte that can begin a
-// match, or npos.
-std::size_t nextStart(Bytes s, std::size_t from, StartByte start) noexcept {
+// Where a match can begin: at a byte that folds to the search text's first
+// byte followed by one that folds to its second (any byte for a search text
+// of one byte). Testing two bytes leaves few false starts in ordinary text,
+// where the first letter alone is common. The last byte of a piece of text
+// is tested on its own, since its follower lies in the next piece.
+struct MatchStart {
+    FoldedByte first;
+    FoldedByte second;
+    // The same, one per lane.
+    Block firstWanted, firstIgnored, secondWanted, secondIgnored;
+
+    MatchStart(FoldedByte first, FoldedByte second) noexcept
+        : first(first),
+          second(second),
+          firstWanted(Block{} + first.wanted),
+          firstIgnored(Block{} + first.ignored),
+          secondWanted(Block{} + second.wanted),
+          secondIgnored(Block{} + second.ignored) {}
+
+    bool at(Bytes s, std::size_t i) const noexcept {
+        return first.matches(s[i]) && (i + 1 == s.size() || second.matches(s[i + 1]));
+    }
+    Block in(const char* from) const noexcept {
+        return (Block)((loadBlock(from) | firstIgnored) == firstWanted) &
+               (Block)((loadBlock(from + 1) | secondIgnored) == secondWanted);
+    }
+};
+
+// The next offset in s, from a given one on, where a match can begin, or
+// npos.
+std::size_t nextStart(Bytes s, std::size_t from, const MatchStart& start) noexcept {
     // A start a few bytes on is common (a search text that repeats in the
     // text): those bytes are looked at one by one, before any vector set-up.
     const std::size_t near = s.size() - from < 8 ? s.size() : from + 8;
     for (std::size_t i = from; i < near; ++i)
-        if (start.matches(s[i])) return i;
-    const Block wanted = Block{} + start.wanted;
-    const Block ignored = Block{} + start.ignored;
+        if (start.at(s, i)) return i;
     std::size_t i = near;
-    // Two blocks per step while the text lasts: one test for both.
-    for (; i + 2 * kBlock <= s.size(); i += 2 * kBlock) {
-        const Block low = (Block)((loadBlock(s.data() + i) | ignored) == wanted);
-        const Block high = (Block)((loadBlock(s.data() + i + kBlock) | ignored) == wanted);
-        if (anyLane(low | high)) return anyLane(low) ? i + firstLane(low) : i + kBlock + firstLane(high);
+    // Two blocks per step while the text lasts (and its follower byte): one
+    // test for both.
+    for (; i + 2 * kBlock < s.size(); i += 2 * kBlock) {
+        const std::uint32_t bits = laneBits(start.in(s.data() + i)) | laneBits(start.in(s.data() + i + kBlock)) << 16;
+        if (bits != 0) return i + static_cast<std::size_t>(std::countr_zero(bits));
     }
-    for (; i + kBlock <= s.size(); i += kBlock) {
-        const Block hits = (Block)((loadBlock(s.data() + i) | ignored) == wanted);
-        if (anyLane(hits)) return i + firstLane(hits);
+    for (; i + kBlock < s.size(); i += kBlock) {
+        const std::uint32_t bits = laneBits(start.in(s.data() + i));
+        if (bits != 0) return i + static_cast<std::size_t>(std::countr_zero(bits));
     }
     for (; i < s.size(); ++i)
-        if (start.matches(s[i])) return i;
+        if (start.at(s, i)) return i;
     return Bytes::npos;
 }
 
@@ -101,7 +134,11 @@ std::size_t nextStart(Bytes s, std::size_t from, StartByte start) noexcept {
 class FoldedPattern {
 public:
     FoldedPattern(Bytes search, char* folded, std::uint32_t* border) noexcept
-        : folded_(folded), border_(border), length_(search.size()), start_(foldLatinUpper(search[0])) {
+        : folded_(folded),
+          border_(border),
+          length_(search.size()),
+          start_(FoldedByte::of(foldLatinUpper(search[0])),
+                 search.size() > 1 ? FoldedByte::of(foldLatinUpper(search[1])) : FoldedByte::any()) {
         for (std::size_t i = 0; i < length_; ++i) folded_[i] = foldLatinUpper(search[i]);
         border_[0] = 0;
         std::uint32_t k = 0;
@@ -122,8 +159,18 @@ public:
         for (const Bytes s : pieces) {
             for (std::size_t i = 0; i < s.size(); ++i) {
                 // Nothing matched yet: jump to the next byte that can start a match.
-                if (matched == 0 && !start_.matches(s[i]) && (i = nextStart(s, i + 1, start_)) == Bytes::npos)
-                    break;
+                if (matched == 0) {
+                    if (!start_.at(s, i) && (i = nextStart(s, i + 1, start_)) == Bytes::npos) break;
+                    // A whole match in this piece is compared at once, without
+                    // the table; anything else takes the byte-by-byte way.
+                    if (i + length_ <= s.size() && matchesAt(s.data() + i)) {
+                        const std::size_t offset = pieceOffset + i;
+                        if (accept(offset)) return offset;
+                        matched = border_[length_ - 1];
+                        i += length_ - 1;
+                        continue;
+                    }
+                }
                 const char c = foldLatinUpper(s[i]);
                 while (matched > 0 && c != folded_[matched]) matched = border_[matched - 1];
                 if (c == folded_[matched]) ++matched;
@@ -141,10 +188,16 @@ public:
     Bytes folded() const noexcept { return Bytes(folded_, length_); }
 
 private:
+    bool matchesAt(const char* at) const noexcept {
+        for (std::size_t j = 0; j < length_; ++j)
+            if (foldLatinUpper(at[j]) != folded_[j]) return false;
+        return true;
+    }
+
     char* folded_;
     std::uint32_t* border_;
     std::size_t length_;
-    StartByte start_;
+    MatchStart start_;
 };
 
 // Whether no match of the search text can begin inside a replacement just
@@ -170,24 +223,15 @@ bool replacementIsInert(Bytes foldedSearch, Bytes replacement) noexcept {
     return true;
 }
 
-// The passes when the replacement is inert and no shorter than the search
-// text. Then every pass finds the first match after the previous one's end
-// in the text as it was passed, and no position settled before can come
-// round again (nothing before a replacement moves, and what follows it only
-// moves forward), so the passes come to one sweep: each match, from left
-// to right and not overlapping, replaced, starting from the first, at
-// `offset`. The replacement adds the same number of bytes each time.
 // One byte for one: every byte that folds to the search byte becomes the
 // replacement byte, sixteen bytes at a time.
-void replaceEachByte(Bytes text, StartByte search, char replacement, ResultArea& out) noexcept {
-    const Block wanted = Block{} + search.wanted;
-    const Block ignored = Block{} + search.ignored;
+void replaceEachByte(Bytes text, FoldedByte search, char replacement, ResultArea& out) noexcept {
     const Block substitute = Block{} + static_cast<unsigned char>(replacement);
     char* to = out.tail();
     std::size_t i = 0;
     for (; i + kBlock <= text.size(); i += kBlock) {
         const Block b = loadBlock(text.data() + i);
-        const Block hits = (Block)((b | ignored) == wanted);
+        const Block hits = search.matches(b);
         const Block replaced = (b & ~hits) | (substitute & hits);
         std::memcpy(to + i, &replaced, kBlock);
     }
@@ -195,23 +239,31 @@ void replaceEachByte(Bytes text, StartByte search, char replacement, ResultArea&
     out.commit(text.size());
 }
 
+// The passes when the replacement is inert and not empty. Then each pass
+// finds the first match after the previous one's end in the text as it was
+// passed, at a position past every one settled so far (nothing before a
+// replacement moves, and the next match begins after it), so the passes come
+// to one sweep: each match, from left to right and not overlapping,
+// replaced, from the first one, at `offset`.
 void replaceEachInOneSweep(const FoldedPattern& pattern, Bytes text, std::size_t offset, Bytes search,
                            Bytes replacement, ResultArea& out) noexcept {
-    const std::size_t added = replacement.size() - search.size();
+    const bool grows = replacement.size() > search.size();
     std::size_t length = text.size();
     std::size_t copied = 0;  // the bytes of text written out so far
     while (offset != Bytes::npos) {
-        length += added;
-        if (length > out.capacity()) {
-            out.clear();
-            out.append(text);
-            return;
-        }
+        length = length - search.size() + replacement.size();
+        // A growing text is given up as soon as it is too long.
+        if (grows && length > out.capacity()) break;
         out.append({text.substr(copied, offset - copied), replacement});
         copied = offset + search.size();
         const Bytes rest[] = {text.substr(copied)};
         offset = pattern.findFirst(rest, [](std::size_t) { return true; });
         if (offset != Bytes::npos) offset += copied;
+    }
+    if (length > out.capacity()) {
+        out.clear();
+        out.append(text);
+        return;
     }
     out.append(text.substr(copied));
 }
@@ -367,11 +419,11 @@ void replaceAll(Bytes text, Bytes search, Bytes replacement, ResultArea& out, Sc
     const Bytes whole[] = {text};
     std::size_t offset = pattern.findFirst(whole, [](std::size_t) { return true; });
     if (offset == Bytes::npos) return unchanged();
-    if (replacement.size() >= search.size() && replacementIsInert(pattern.folded(), replacement)) {
-        // Its length never changes or only grows: it must fit from the start.
-        if (text.size() > capacity) return unchanged();
-        if (search.size() == 1 && replacement.size() == 1)
-            return replaceEachByte(text, StartByte(pattern.folded()[0]), replacement[0], out);
+    if (replacementIsInert(pattern.folded(), replacement)) {
+        if (search.size() == 1 && replacement.size() == 1) {
+            if (text.size() > capacity) return unchanged();
+            return replaceEachByte(text, FoldedByte::of(pattern.folded()[0]), replacement[0], out);
+        }
         return replaceEachInOneSweep(pattern, text, offset, search, replacement, out);
     }
 
