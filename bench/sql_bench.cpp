@@ -47,9 +47,13 @@ const std::vector<Query> kQueries = {
     {kFloor, "CHAR_LENGTH(GETALIAS(FULL_NAME, ''))", "floor"},
     {"no-op GETALIAS(date, timestamp)", "CHAR_LENGTH(GETALIAS(BORN, SEEN))", "floor"},
     {"no-op GETALIAS(note, '')", "CHAR_LENGTH(GETALIAS(NOTE, ''))", "floor"},
+    // RepSub's own declaration with an empty search text, which returns the
+    // text at once: what the server's handling of its arguments and result
+    // costs, without the replacement.
+    {"no-op REPSUB(note, '', '')", "CHAR_LENGTH(REPSUB(NOTE, '', ''))", "floor"},
     {"GETFIO", "CHAR_LENGTH(GETFIO(FULL_NAME))", "ours"},
     {"LOWER1251", "CHAR_LENGTH(LOWER1251(FULL_NAME))", "ours"},
-    {"REPSUB", "CHAR_LENGTH(REPSUB(NOTE, 'a', 'b'))", "ours", "no-op GETALIAS(note, '')"},
+    {"REPSUB", "CHAR_LENGTH(REPSUB(NOTE, 'a', 'b'))", "ours", "no-op REPSUB(note, '', '')"},
     {"GETPALATA", "CHAR_LENGTH(GETPALATA(WARDS, 3))", "ours"},
     {"GETBRIGADA", "CHAR_LENGTH(GETBRIGADA(TEAM1, TEAM2, TEAM3, TEAM4, 3))", "ours"},
     {"GETHBS", "CHAR_LENGTH(GETHBS(HBS))", "ours"},
@@ -66,9 +70,10 @@ const std::vector<Query> kQueries = {
     {"UDR no-op GETALIAS(s, '')", "CHAR_LENGTH(UDR_GETALIAS(FULL_NAME, ''))", "udr floor"},
     {"UDR no-op GETALIAS(date, timestamp)", "CHAR_LENGTH(UDR_GETALIAS(BORN, SEEN))", "udr floor"},
     {"UDR no-op GETALIAS(note, '')", "CHAR_LENGTH(UDR_GETALIAS(NOTE, ''))", "udr floor"},
+    {"UDR no-op REPSUB(note, '', '')", "CHAR_LENGTH(UDR_REPSUB(NOTE, '', ''))", "udr floor"},
     {"UDR GETFIO", "CHAR_LENGTH(UDR_GETFIO(FULL_NAME))", "udr"},
     {"UDR LOWER1251", "CHAR_LENGTH(UDR_LOWER1251(FULL_NAME))", "udr"},
-    {"UDR REPSUB", "CHAR_LENGTH(UDR_REPSUB(NOTE, 'a', 'b'))", "udr", "UDR no-op GETALIAS(note, '')"},
+    {"UDR REPSUB", "CHAR_LENGTH(UDR_REPSUB(NOTE, 'a', 'b'))", "udr", "UDR no-op REPSUB(note, '', '')"},
     {"UDR GETPALATA", "CHAR_LENGTH(UDR_GETPALATA(WARDS, 3))", "udr"},
     {"UDR GETBRIGADA", "CHAR_LENGTH(UDR_GETBRIGADA(TEAM1, TEAM2, TEAM3, TEAM4, 3))", "udr"},
     {"UDR GETHBS", "CHAR_LENGTH(UDR_GETHBS(HBS))", "udr"},

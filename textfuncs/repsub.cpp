@@ -26,8 +26,10 @@ namespace {
 //     position; the flags are cleared only as far as the furthest position
 //     settled so far, since no flag beyond it is ever read.
 //   - Matches are found with Knuth-Morris-Pratt over the folded bytes, so a
-//     pass costs the bytes it looks at, whatever the search text is; a byte
-//     that can start a match is looked for sixteen bytes at a time.
+//     pass costs the bytes it looks at, whatever the search text is; a place
+//     where a match can start is looked for sixteen bytes at a time.
+//   - When the replacement cannot take part in a match of its own, the
+//     passes come to a single sweep (replaceEachInOneSweep).
 // Every pass settles a new position, and the text either never grows or is
 // given up once it passes the capacity, so the passes always end.
 
@@ -202,10 +204,10 @@ private:
 
 // Whether no match of the search text can begin inside a replacement just
 // made, or in the bytes before it that the next pass looks at, other than at
-// the replacement's own start (which that pass has settled): true when the
-// search text disagrees with the replacement wherever the two could
-// overlap, at every shift but none. Too costly to tell for long texts
-// (false then, which is always safe).
+// the replacement's own start (which that pass has settled). It cannot when,
+// placed at any other offset against the replacement, the search text
+// disagrees with it somewhere they overlap. Too costly to tell for long
+// texts (false then, which is always safe).
 bool replacementIsInert(Bytes foldedSearch, Bytes replacement) noexcept {
     const auto m = static_cast<std::ptrdiff_t>(foldedSearch.size());
     const auto r = static_cast<std::ptrdiff_t>(replacement.size());
