@@ -111,9 +111,15 @@ struct MatchStart {
 // The next offset in s, from a given one on, where a match can begin, or
 // npos.
 std::size_t nextStart(Bytes s, std::size_t from, const MatchStart& start) noexcept {
+    // One byte of one form: the C library's own search is the fastest there is.
+    if (start.first.ignored == 0 && start.second.ignored == 0xFF) {
+        if (from >= s.size()) return Bytes::npos;
+        const void* hit = std::memchr(s.data() + from, start.first.wanted, s.size() - from);
+        return hit == nullptr ? Bytes::npos : static_cast<std::size_t>(static_cast<const char*>(hit) - s.data());
+    }
     // A start a few bytes on is common (a search text that repeats in the
     // text): those bytes are looked at one by one, before any vector set-up.
-    const std::size_t near = s.size() - from < 8 ? s.size() : from + 8;
+    const std::size_t near = s.size() - from < 2 ? s.size() : from + 2;
     for (std::size_t i = from; i < near; ++i)
         if (start.at(s, i)) return i;
     std::size_t i = near;
@@ -188,6 +194,7 @@ public:
     }
 
     Bytes folded() const noexcept { return Bytes(folded_, length_); }
+    std::size_t nextStartIn(Bytes s, std::size_t from) const noexcept { return nextStart(s, from, start_); }
 
 private:
     bool matchesAt(const char* at) const noexcept {
@@ -209,35 +216,52 @@ private:
 // disagrees with it somewhere they overlap. Too costly to tell for long
 // texts (false then, which is always safe).
 bool replacementIsInert(Bytes foldedSearch, Bytes replacement) noexcept {
-    const auto m = static_cast<std::ptrdiff_t>(foldedSearch.size());
-    const auto r = static_cast<std::ptrdiff_t>(replacement.size());
+    const std::size_t m = foldedSearch.size(), r = replacement.size();
     if (r == 0 || m * r > 4096) return false;
-    for (std::ptrdiff_t shift = 1 - m; shift < r; ++shift) {
-        if (shift == 0) continue;
-        // The search text placed `shift` bytes after the replacement's start.
-        const std::ptrdiff_t first = shift < 0 ? 0 : shift;
-        const std::ptrdiff_t last = shift + m < r ? shift + m : r;  // one past, in the replacement
-        bool agrees = true;
-        for (std::ptrdiff_t i = first; i < last && agrees; ++i)
-            agrees = foldLatinUpper(replacement[i]) == foldedSearch[i - shift];
-        if (agrees) return false;
-    }
+    // The search text from byte k on agrees with the replacement's start.
+    const auto agreesFrom = [&](std::size_t k) {
+        for (std::size_t i = 0; k + i < m && i < r; ++i)
+            if (foldLatinUpper(replacement[i]) != foldedSearch[k + i]) return false;
+        return true;
+    };
+    // The search text begins inside the replacement, at byte d.
+    const auto agreesAt = [&](std::size_t d) {
+        for (std::size_t i = 0; d + i < r && i < m; ++i)
+            if (foldLatinUpper(replacement[d + i]) != foldedSearch[i]) return false;
+        return true;
+    };
+    // Only an offset whose first overlapping bytes agree is compared further.
+    const char replacementFirst = foldLatinUpper(replacement[0]);
+    for (std::size_t k = 1; k < m; ++k)
+        if (foldedSearch[k] == replacementFirst && agreesFrom(k)) return false;
+    for (std::size_t d = 1; d < r; ++d)
+        if (foldLatinUpper(replacement[d]) == foldedSearch[0] && agreesAt(d)) return false;
     return true;
 }
 
 // One byte for one: every byte that folds to the search byte becomes the
-// replacement byte, sixteen bytes at a time.
-void replaceEachByte(Bytes text, FoldedByte search, char replacement, ResultArea& out) noexcept {
+// replacement byte. The text is copied whole, then each block of sixteen
+// bytes from a place where the byte is found on is rewritten at once, so
+// that both a rare byte and one in every place cost little.
+void replaceEachByte(const FoldedPattern& pattern, Bytes text, std::size_t first, char replacement,
+                     ResultArea& out) noexcept {
+    const FoldedByte search = FoldedByte::of(pattern.folded()[0]);
     const Block substitute = Block{} + static_cast<unsigned char>(replacement);
     char* to = out.tail();
-    std::size_t i = 0;
-    for (; i + kBlock <= text.size(); i += kBlock) {
+    std::memcpy(to, text.data(), text.size());
+    for (std::size_t i = first; i != Bytes::npos; i = pattern.nextStartIn(text, i)) {
+        if (i + kBlock > text.size()) {
+            for (; i < text.size(); ++i)
+                if (search.matches(text[i])) to[i] = replacement;
+            break;
+        }
         const Block b = loadBlock(text.data() + i);
         const Block hits = search.matches(b);
         const Block replaced = (b & ~hits) | (substitute & hits);
         std::memcpy(to + i, &replaced, kBlock);
+        i += kBlock;
+        if (i >= text.size()) break;
     }
-    for (; i < text.size(); ++i) to[i] = search.matches(text[i]) ? replacement : text[i];
     out.commit(text.size());
 }
 
@@ -424,7 +448,7 @@ void replaceAll(Bytes text, Bytes search, Bytes replacement, ResultArea& out, Sc
     if (replacementIsInert(pattern.folded(), replacement)) {
         if (search.size() == 1 && replacement.size() == 1) {
             if (text.size() > capacity) return unchanged();
-            return replaceEachByte(text, FoldedByte::of(pattern.folded()[0]), replacement[0], out);
+            return replaceEachByte(pattern, text, offset, replacement[0], out);
         }
         return replaceEachInOneSweep(pattern, text, offset, search, replacement, out);
     }
