@@ -196,6 +196,13 @@ public:
     Bytes folded() const noexcept { return Bytes(folded_, length_); }
     std::size_t nextStartIn(Bytes s, std::size_t from) const noexcept { return nextStart(s, from, start_); }
 
+    // Offset in s of the first match from `from` on, or npos.
+    std::size_t nextMatch(Bytes s, std::size_t from) const noexcept {
+        const Bytes rest[] = {s.substr(from)};
+        const std::size_t offset = findFirst(rest, [](std::size_t) { return true; });
+        return offset == Bytes::npos ? offset : from + offset;
+    }
+
 private:
     bool matchesAt(const char* at) const noexcept {
         for (std::size_t j = 0; j < length_; ++j)
@@ -273,25 +280,35 @@ void replaceEachByte(const FoldedPattern& pattern, Bytes text, std::size_t first
 // replaced, from the first one, at `offset`.
 void replaceEachInOneSweep(const FoldedPattern& pattern, Bytes text, std::size_t offset, Bytes search,
                            Bytes replacement, ResultArea& out) noexcept {
-    const bool grows = replacement.size() > search.size();
+    const std::size_t capacity = out.room();
+    char* to = out.tail();
+    std::size_t written = 0;  // bytes of the result in the area
     std::size_t length = text.size();
-    std::size_t copied = 0;  // the bytes of text written out so far
+    std::size_t copied = 0;  // bytes of text done with
     while (offset != Bytes::npos) {
         length = length - search.size() + replacement.size();
-        // A growing text is given up as soon as it is too long.
-        if (grows && length > out.capacity()) break;
-        out.append({text.substr(copied, offset - copied), replacement});
+        const std::size_t kept = offset - copied;
+        // The result is never shorter than what is written of it, and a
+        // growing text never gets shorter: once either is over the capacity,
+        // the text is given up.
+        const bool grows = replacement.size() > search.size();
+        if (written + kept + replacement.size() > capacity || (grows && length > capacity)) {
+            length = capacity + 1;
+            break;
+        }
+        std::memcpy(to + written, text.data() + copied, kept);
+        std::memcpy(to + written + kept, replacement.data(), replacement.size());
+        written += kept + replacement.size();
         copied = offset + search.size();
-        const Bytes rest[] = {text.substr(copied)};
-        offset = pattern.findFirst(rest, [](std::size_t) { return true; });
-        if (offset != Bytes::npos) offset += copied;
+        offset = pattern.nextMatch(text, copied);
     }
-    if (length > out.capacity()) {
+    if (length > capacity) {
         out.clear();
         out.append(text);
         return;
     }
-    out.append(text.substr(copied));
+    std::memcpy(to + written, text.data() + copied, text.size() - copied);
+    out.commit(written + text.size() - copied);
 }
 
 // Copies n bytes between places that may overlap; most moves here are a
