@@ -111,13 +111,13 @@ struct MatchStart {
 // The next offset in s, from a given one on, where a match can begin, or
 // npos.
 std::size_t nextStart(Bytes s, std::size_t from, const MatchStart& start) noexcept {
+    if (from >= s.size()) return Bytes::npos;
     // One byte of one form: the C library's own search is the fastest there is.
     if (start.first.ignored == 0 && start.second.ignored == 0xFF) {
-        if (from >= s.size()) return Bytes::npos;
         const void* hit = std::memchr(s.data() + from, start.first.wanted, s.size() - from);
         return hit == nullptr ? Bytes::npos : static_cast<std::size_t>(static_cast<const char*>(hit) - s.data());
     }
-    // A start a few bytes on is common (a search text that repeats in the
+    // A start a byte or two on is common (a search text that repeats in the
     // text): those bytes are looked at one by one, before any vector set-up.
     const std::size_t near = s.size() - from < 2 ? s.size() : from + 2;
     for (std::size_t i = from; i < near; ++i)
