@@ -112,10 +112,16 @@ struct MatchStart {
 // npos.
 std::size_t nextStart(Bytes s, std::size_t from, const MatchStart& start) noexcept {
     if (from >= s.size()) return Bytes::npos;
-    // One byte of one form: the C library's own search is the fastest there is.
-    if (start.first.ignored == 0 && start.second.ignored == 0xFF) {
-        const void* hit = std::memchr(s.data() + from, start.first.wanted, s.size() - from);
-        return hit == nullptr ? Bytes::npos : static_cast<std::size_t>(static_cast<const char*>(hit) - s.data());
+    // A first byte of one form (no Latin letter): the C library's own search
+    // is the fastest there is, and such a byte is seldom common.
+    if (start.first.ignored == 0) {
+        for (std::size_t i = from; i < s.size(); ++i) {
+            const void* hit = std::memchr(s.data() + i, start.first.wanted, s.size() - i);
+            if (hit == nullptr) return Bytes::npos;
+            i = static_cast<std::size_t>(static_cast<const char*>(hit) - s.data());
+            if (start.at(s, i)) return i;
+        }
+        return Bytes::npos;
     }
     // A start a byte or two on is common (a search text that repeats in the
     // text): those bytes are looked at one by one, before any vector set-up.
