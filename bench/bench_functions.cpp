@@ -3,7 +3,7 @@
 // thread-local buffer of the function's area size. Reported as ratios to
 // the floor, with the heap allocations per call counted by a replaced
 // global allocator. Targets: at most 4 times the floor on the realistic
-// inputs (RepSub at most 8), and no allocation per call.
+// inputs, RepSub's included, and no allocation per call.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
     for (const Case& c : all) {
         const double ratio = reporter.ratio("Call/" + c.name, "Floor/" + c.name);
         if (c.realistic)
-            met &= reporter.check(c.name, ratio, c.name.rfind("RepSub", 0) == 0 ? 8 : 4, true);
+            met &= reporter.check(c.name, ratio, 4, true);
         else
             reporter.check(c.name + " (at capacity, no target)", ratio, 1e9, true);
     }

@@ -67,6 +67,20 @@ inline std::string repSubText() {
     return text;
 }
 
+// About 200 bytes of Latin text: its "m"s and "M"s start false matches of
+// "moscow", and it has no ";". With three matches when asked, in three cases.
+inline std::string latinText(bool withMatches) {
+    std::string text = "Patient admitted from the city hospital ";
+    text += withMatches ? "in moscow" : "in Minsk";
+    text += ", Mr. Smith, transferred to ward 7 by Dr. Miller, ";
+    text += withMatches ? "MOSCOW" : "MINSK";
+    text += " office informed, tests normal, mother informed, ";
+    text += withMatches ? "Moscow" : "Minsk";
+    text += " address confirmed.";
+    while (text.size() < 200) text += ' ';
+    return text;
+}
+
 inline std::vector<Case> cases() {
     using E = EntryPoints;
     const auto fio = [](const E& e, const Inputs&, const Pointers& p) -> const void* { return e.GetFio(p[0]); };
@@ -102,6 +116,10 @@ inline std::vector<Case> cases() {
         {"GetHBS", 2, {{}, 1}, hbs, true},
         {"GetAlias", 201, {{cp1251("Иванов Иван"), cp1251("Ваня")}}, alias, true},
         {"RepSub/200bytes3matches", 5001, {{repSubText(), cp1251("Москва"), cp1251("Санкт-Петербург")}}, repsub, true},
+        {"RepSub/200bytesLatinNoMatch", 5001, {{latinText(false), "moscow", "Kyiv"}}, repsub, true},
+        {"RepSub/200bytesLatin3matches", 5001, {{latinText(true), "moscow", "Kyiv"}}, repsub, true},
+        {"RepSub/200bytesNoSemicolon", 5001, {{latinText(false), ";", ","}}, repsub, true},
+        {"RepSub/22byteName1match", 5001, {{cp1251("Смирнов Иван Андреевич"), cp1251("Иван "), "Ivan "}}, repsub, true},
         {"RepSub/capacity", 5001, {{std::string(4990, 'a') + "0123456789", "5", "5"}}, repsub, false},
     };
 }

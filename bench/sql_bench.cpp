@@ -1,14 +1,23 @@
 // Per-row cost of the functions inside Firebird, embedded, over a table of
-// people (1 000 000 rows by default), against a plain scan, the server's
-// own built-in functions, the peer UDF library that ships with the server
-// (ib_udf), a no-op call of our own (GETALIAS(s, '') returns its argument
-// without work) and the UDR edition of the functions (named UDR_...). Every query is run several times, interleaved,
-// and its median taken; times are per row, net of the scan.
-//   sanvel_sql_bench DATABASE [ROWS] [REPEATS]
+// people, against a plain scan, the server's own built-in functions, the
+// peer UDF library that ships with some servers (ib_udf), a no-op call of
+// each edition with the same kinds of argument (GETALIAS(s, '') returns its
+// argument without work) and the UDR edition of the functions (named
+// UDR_...). Times are CPU time of this process, which runs the embedded
+// engine (steadier than wall time on a shared machine). Every query is run
+// several times, interleaved, and its median taken; times are per row, net
+// of the scan. A query the server cannot run (no ib_udf, an edition it does
+// not load) is reported as such and left out.
+//   sanvel_sql_bench DATABASE [ROWS] [REPEATS] [DECLARATIONS_DIR]
+// A missing DATABASE is created (WIN1251) with both editions declared from
+// DECLARATIONS_DIR (default: sql/ of the source tree) and filled.
 // FIREBIRD must name a server root whose UdfAccess allows the module's
-// folder and the server's UDF folder (bench/sql_bench.sh makes one).
+// folder (and the server's UDF folder, for ib_udf) and whose UDR engine
+// finds libsanvel_udr (bench/sql_bench.sh makes one).
 #include <algorithm>
-#include <chrono>
+#include <ctime>
+#include <fstream>
+#include <sstream>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -38,9 +47,13 @@ const std::vector<Query> kQueries = {
     {kFloor, "CHAR_LENGTH(GETALIAS(FULL_NAME, ''))", "floor"},
     {"no-op GETALIAS(date, timestamp)", "CHAR_LENGTH(GETALIAS(BORN, SEEN))", "floor"},
     {"no-op GETALIAS(note, '')", "CHAR_LENGTH(GETALIAS(NOTE, ''))", "floor"},
+    // RepSub's own declaration with an empty search text, which returns the
+    // text at once: what the server's handling of its arguments and result
+    // costs, without the replacement.
+    {"no-op REPSUB(note, '', '')", "CHAR_LENGTH(REPSUB(NOTE, '', ''))", "floor"},
     {"GETFIO", "CHAR_LENGTH(GETFIO(FULL_NAME))", "ours"},
     {"LOWER1251", "CHAR_LENGTH(LOWER1251(FULL_NAME))", "ours"},
-    {"REPSUB", "CHAR_LENGTH(REPSUB(NOTE, 'a', 'b'))", "ours", "no-op GETALIAS(note, '')"},
+    {"REPSUB", "CHAR_LENGTH(REPSUB(NOTE, 'a', 'b'))", "ours", "no-op REPSUB(note, '', '')"},
     {"GETPALATA", "CHAR_LENGTH(GETPALATA(WARDS, 3))", "ours"},
     {"GETBRIGADA", "CHAR_LENGTH(GETBRIGADA(TEAM1, TEAM2, TEAM3, TEAM4, 3))", "ours"},
     {"GETHBS", "CHAR_LENGTH(GETHBS(HBS))", "ours"},
@@ -54,15 +67,18 @@ const std::vector<Query> kQueries = {
     {"built-in DATEDIFF", "DATEDIFF(YEAR FROM BORN TO SEEN)", "builtin"},
     {"ib_udf lower", "CHAR_LENGTH(IB_LOWER(FULL_NAME))", "peer"},
     {"ib_udf strlen", "IB_STRLEN(FULL_NAME)", "peer"},
-    {"UDR no-op GETALIAS(s, '')", "CHAR_LENGTH(UDR_GETALIAS(FULL_NAME, ''))", "udr"},
+    {"UDR no-op GETALIAS(s, '')", "CHAR_LENGTH(UDR_GETALIAS(FULL_NAME, ''))", "udr floor"},
+    {"UDR no-op GETALIAS(date, timestamp)", "CHAR_LENGTH(UDR_GETALIAS(BORN, SEEN))", "udr floor"},
+    {"UDR no-op GETALIAS(note, '')", "CHAR_LENGTH(UDR_GETALIAS(NOTE, ''))", "udr floor"},
+    {"UDR no-op REPSUB(note, '', '')", "CHAR_LENGTH(UDR_REPSUB(NOTE, '', ''))", "udr floor"},
     {"UDR GETFIO", "CHAR_LENGTH(UDR_GETFIO(FULL_NAME))", "udr"},
     {"UDR LOWER1251", "CHAR_LENGTH(UDR_LOWER1251(FULL_NAME))", "udr"},
-    {"UDR REPSUB", "CHAR_LENGTH(UDR_REPSUB(NOTE, 'a', 'b'))", "udr"},
+    {"UDR REPSUB", "CHAR_LENGTH(UDR_REPSUB(NOTE, 'a', 'b'))", "udr", "UDR no-op REPSUB(note, '', '')"},
     {"UDR GETPALATA", "CHAR_LENGTH(UDR_GETPALATA(WARDS, 3))", "udr"},
     {"UDR GETBRIGADA", "CHAR_LENGTH(UDR_GETBRIGADA(TEAM1, TEAM2, TEAM3, TEAM4, 3))", "udr"},
     {"UDR GETHBS", "CHAR_LENGTH(UDR_GETHBS(HBS))", "udr"},
-    {"UDR GETAGE", "UDR_GETAGE(BORN, SEEN)", "udr"},
-    {"UDR GETAGESTR", "CHAR_LENGTH(UDR_GETAGESTR(BORN, SEEN))", "udr"},
+    {"UDR GETAGE", "UDR_GETAGE(BORN, SEEN)", "udr", "UDR no-op GETALIAS(date, timestamp)"},
+    {"UDR GETAGESTR", "CHAR_LENGTH(UDR_GETAGESTR(BORN, SEEN))", "udr", "UDR no-op GETALIAS(date, timestamp)"},
     {"UDR GETALIAS", "CHAR_LENGTH(UDR_GETALIAS(FULL_NAME, NICK))", "udr"},
 };
 
@@ -80,16 +96,83 @@ void fill(Connection& db, long rows) {
         "DATEADD(-MOD(:I, 30000) DAY TO DATE '2001-05-17'), TIMESTAMP '2026-01-01 10:00:00', "
         "IIF(MOD(:I, 3) = 0, 'Ваня', '')); "
         "I = I + 1; END END"));
+    // Declared on every server; only a server that ships ib_udf runs them.
     db.execute("DECLARE EXTERNAL FUNCTION IB_LOWER CSTRING(255) RETURNS CSTRING(255) FREE_IT "
                "ENTRY_POINT 'IB_UDF_lower' MODULE_NAME 'ib_udf'");
     db.execute("DECLARE EXTERNAL FUNCTION IB_STRLEN CSTRING(32767) RETURNS INTEGER BY VALUE "
                "ENTRY_POINT 'IB_UDF_strlen' MODULE_NAME 'ib_udf'");
 }
 
+std::string interpret(const ISC_STATUS* status) {
+    std::string message;
+    char line[512];
+    const ISC_STATUS* vector = status;
+    while (fb_interpret(line, sizeof line, &vector) > 0) message += (message.empty() ? "" : "; ") + std::string(line);
+    return message;
+}
+
+void createDatabase(const std::string& path) {
+    ISC_STATUS_ARRAY status;
+    isc_db_handle db = 0;
+    isc_tr_handle transaction = 0;
+    const std::string statement = "CREATE DATABASE '" + path + "' DEFAULT CHARACTER SET WIN1251";
+    if (isc_dsql_execute_immediate(status, &db, &transaction, 0, statement.c_str(), SQL_DIALECT_V6, nullptr))
+        throw std::runtime_error(interpret(status));
+    isc_detach_database(status, &db);
+}
+
+// The statements of a declarations script: comments taken out, split at
+// each ";" outside a quoted text. The scripts use no SET TERM; their COMMIT
+// is left out, since every statement here commits on its own.
+std::vector<std::string> statements(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) throw std::runtime_error("cannot read " + path);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    const std::string script = buffer.str();
+    std::vector<std::string> result;
+    std::string current;
+    bool quoted = false;
+    for (std::size_t i = 0; i < script.size(); ++i) {
+        if (!quoted && script.compare(i, 2, "/*") == 0) {
+            const std::size_t end = script.find("*/", i + 2);
+            i = end == std::string::npos ? script.size() : end + 1;
+            continue;
+        }
+        if (script[i] == '\'') quoted = !quoted;
+        if (!quoted && script[i] == ';') {
+            const std::size_t first = current.find_first_not_of(" \t\r\n");
+            if (first != std::string::npos && current.compare(first, 6, "COMMIT") != 0) result.push_back(current);
+            current.clear();
+        } else {
+            current += script[i];
+        }
+    }
+    return result;
+}
+
+// Both editions side by side: the UDR functions renamed UDR_<name>.
+void declareBothEditions(Connection& db, const std::string& declarations) {
+    for (const std::string& statement : statements(declarations + "/declare_sanvel.sql"))
+        db.execute(sanvel::test::cp1251(statement));
+    const std::string create = "CREATE OR ALTER FUNCTION ";
+    for (std::string statement : statements(declarations + "/declare_sanvel_udr.sql")) {
+        const std::size_t at = statement.find(create);
+        if (at != std::string::npos) statement.insert(at + create.size(), "UDR_");
+        db.execute(sanvel::test::cp1251(statement));
+    }
+}
+
+double cpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 double seconds(Connection& db, const Query& q) {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = cpuSeconds();
     db.query("SELECT MAX(" + q.expression + ") FROM PEOPLE");
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return cpuSeconds() - start;
 }
 
 double median(std::vector<double> values) {
@@ -99,59 +182,94 @@ double median(std::vector<double> values) {
 
 }  // namespace
 
+// The no-op of a query's own edition with the same kinds of argument.
+std::string noOpFor(const Query& q) {
+    const bool udr = q.group.starts_with("udr");
+    const std::string floor = q.matchedFloor.empty() ? kFloor : q.matchedFloor;
+    return udr && !floor.starts_with("UDR ") ? "UDR " + floor : floor;
+}
+
+bool fileExists(const std::string& path) { return std::ifstream(path).good(); }
+
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s DATABASE [ROWS] [REPEATS]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s DATABASE [ROWS] [REPEATS] [DECLARATIONS_DIR]\n", argv[0]);
         return 2;
     }
     const std::string database = argv[1];
     const long rows = argc > 2 ? std::atol(argv[2]) : 1000000;
     const int repeats = argc > 3 ? std::atoi(argv[3]) : 5;
+    const std::string declarations = argc > 4 ? argv[4] : SANVEL_SOURCE_DIR "/sql";
     try {
-        Connection db(database, "WIN1251");
-        if (!db.scalar("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'PEOPLE'").value_or("0").starts_with("1"))
+        if (!fileExists(database)) {
+            createDatabase(database);
+            Connection db(database, "WIN1251");
+            declareBothEditions(db, declarations);
             fill(db, rows);
+        }
+        Connection db(database, "WIN1251");
         const double rowCount = std::stod(*db.scalar("SELECT COUNT(*) FROM PEOPLE"));
+        const std::string engine =
+            db.scalar("SELECT RDB$GET_CONTEXT('SYSTEM', 'ENGINE_VERSION') FROM RDB$DATABASE").value_or("?");
 
+        // Warm the cache and load the modules; a query that fails is left out.
+        std::vector<Query> queries;
+        std::map<std::string, std::string> failed;
+        for (const Query& q : kQueries) {
+            try {
+                seconds(db, q);
+                queries.push_back(q);
+            } catch (const std::exception& error) {
+                failed[q.name] = std::string(error.what()).substr(0, 160);
+            }
+        }
         std::map<std::string, std::vector<double>> times;
-        for (const Query& q : kQueries) seconds(db, q);  // warm the cache and load the modules
         for (int r = 0; r < repeats; ++r)
-            for (const Query& q : kQueries) times[q.name].push_back(seconds(db, q));
+            for (const Query& q : queries) times[q.name].push_back(seconds(db, q));
 
-        std::map<std::string, double> perRow;  // microseconds per row
-        for (const Query& q : kQueries) perRow[q.name] = median(times[q.name]) / rowCount * 1e6;
+        std::map<std::string, double> perRow;  // CPU microseconds per row
+        for (const Query& q : queries) perRow[q.name] = median(times[q.name]) / rowCount * 1e6;
         const double scan = perRow["scan"];
+        const auto has = [&](const std::string& name) { return perRow.count(name) > 0; };
         const auto net = [&](const std::string& name) { return perRow[name] - scan; };
 
-        std::printf("\n%.0f rows, %d runs of each query interleaved, medians.\n\n", rowCount, repeats);
-        std::printf("| query | us/row | us/row net of scan | ratio to %s | ratio to the no-op with the same arguments |\n",
-                    kFloor.c_str());
-        std::printf("|---|---:|---:|---:|---:|\n");
+        std::printf("\nFirebird %s, embedded. %.0f rows, %d runs of each query interleaved, medians of the "
+                    "process's CPU time.\n\n",
+                    engine.c_str(), rowCount, repeats);
+        std::printf("| query | CPU us/row | net of scan | / no-op of its edition with the same arguments |\n");
+        std::printf("|---|---:|---:|---:|\n");
         for (const Query& q : kQueries) {
-            if (q.name == "scan") {
-                std::printf("| %s | %.4f | | | |\n", q.name.c_str(), perRow[q.name]);
+            if (!has(q.name)) {
+                std::printf("| %s | not run | | |\n", q.name.c_str());
                 continue;
             }
-            std::printf("| %s | %.4f | %.4f | %.2f |", q.name.c_str(), perRow[q.name], net(q.name), net(q.name) / net(kFloor));
-            if (!q.matchedFloor.empty()) std::printf(" %.2f (%s) |\n", net(q.name) / net(q.matchedFloor), q.matchedFloor.c_str());
-            else std::printf(" |\n");
+            if (q.name == "scan") {
+                std::printf("| %s | %.3f | | |\n", q.name.c_str(), perRow[q.name]);
+                continue;
+            }
+            std::printf("| %s | %.3f | %.3f |", q.name.c_str(), perRow[q.name], net(q.name));
+            const std::string noOp = noOpFor(q);
+            const bool ours = q.group == "ours" || q.group == "udr";
+            if (ours && has(noOp))
+                std::printf(" %.2f (%s) |\n", net(q.name) / net(noOp), noOp.c_str());
+            else
+                std::printf(" |\n");
         }
-        std::printf("\nLOWER1251 / ib_udf lower, net of scan: %.2f (target <= 1.05)\n", net("LOWER1251") / net("ib_udf lower"));
+        std::printf("\n| function | legacy us/row net | UDR us/row net | UDR / legacy |\n|---|---:|---:|---:|\n");
         for (const Query& q : kQueries) {
             if (q.group != "ours") continue;
-            const std::string& floor = q.matchedFloor.empty() ? kFloor : q.matchedFloor;
-            const double ratio = net(q.name) / net(floor);
-            std::printf("%-12s / no-op with the same arguments: %.2f (target <= 1.10) %s\n", q.name.c_str(), ratio,
-                        ratio <= 1.10 ? "met" : "MISSED");
+            const std::string udr = "UDR " + q.name;
+            const auto cell = [&](const std::string& name) {
+                char text[32];
+                std::snprintf(text, sizeof text, "%.3f", net(name));
+                return has(name) ? std::string(text) : std::string("not run");
+            };
+            std::printf("| %s | %s | %s |", q.name.c_str(), cell(q.name).c_str(), cell(udr).c_str());
+            if (has(q.name) && has(udr)) std::printf(" %.2f |\n", net(udr) / net(q.name));
+            else std::printf(" |\n");
         }
-        std::printf("\nUDR edition / legacy edition, net of scan (target <= 0.33 for LOWER1251, GETFIO, REPSUB):\n");
-        for (const Query& q : kQueries) {
-            if (q.group != "udr" || q.name.find("no-op") != std::string::npos) continue;
-            const std::string legacy = q.name.substr(4);
-            const double ratio = net(q.name) / net(legacy);
-            const bool targeted = legacy == "LOWER1251" || legacy == "GETFIO" || legacy == "REPSUB";
-            std::printf("%-12s %.2f %s\n", legacy.c_str(), ratio, targeted ? (ratio <= 0.33 ? "met" : "MISSED") : "");
-        }
+        for (const auto& [name, error] : failed) std::printf("\nnot run: %s: %s", name.c_str(), error.c_str());
+        std::printf("\n");
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;

@@ -1,32 +1,43 @@
 #!/usr/bin/env bash
-# The SQL-level benchmark: builds the module and the benchmark in Release,
-# makes a private server root that allows the module's folder and the
-# server's own UDF folder (for ib_udf) and finds the UDR module there,
-# creates an embedded WIN1251 database of ROWS people with both editions
-# declared and prints the per-row table.
-#   bench/sql_bench.sh [ROWS] [REPEATS]      defaults: 1000000 5
+# The SQL-level benchmark on one server version: builds the module and the
+# benchmark in Release, makes a private server root from the given one
+# that allows the module's folder (and the server's own UDF folder, for
+# ib_udf, where it has one) and finds the UDR module there, creates an
+# embedded WIN1251 database of ROWS people with both editions declared
+# (once per server version and size) and prints the per-row tables.
+#   bench/sql_bench.sh [ROWS] [REPEATS] [ROOT]      defaults: 1000000 5, Debian's 3.0
+# ROOT is an installed server root, or an official runtime from
+# scripts/runtimes.sh linux (its VERSION<TAB>ROOT lines name them).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 rows=${1:-1000000}
 repeats=${2:-5}
+installed=${3:-${SANVEL_FIREBIRD_ROOT:-/usr/lib/x86_64-linux-gnu/firebird/3.0}}
+installed=$(cd "$installed" && pwd)
 bash "$here/scripts/deps.sh"
 build=${SANVEL_BENCH_BUILD_DIR:-$here/build/bench}
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DSANVEL_BUILD_BENCH=ON -DSANVEL_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" >/dev/null
-root="$build/fbroot"
-bash "$here/scripts/fbroot.sh" "$root" "$build"
-udf_dir=${SANVEL_FIREBIRD_ROOT:-/usr/lib/x86_64-linux-gnu/firebird/3.0}/UDF
-echo "UdfAccess = Restrict $(cd "$build" && pwd);$udf_dir" > "$root/firebird.conf"
+build=$(cd "$build" && pwd)
 
-database="$build/people_$rows.fdb"
-if [ ! -f "$database" ]; then
-    cat > "$build/create.sql" <<SQL
-CREATE DATABASE '$database' DEFAULT CHARACTER SET WIN1251;
-INPUT '$here/sql/declare_sanvel.sql';
-SQL
-    FIREBIRD="$root" isql-fb -q -bail -i "$build/create.sql"
+# One private root and one database per server version: a runtime's
+# folder is VERSION-PLATFORM/runtime, an installed root is named by its path.
+case "$installed" in
+    */runtime) label=$(basename "$(dirname "$installed")") ;;
+    *) label=installed-$(basename "$installed") ;;
+esac
+root="$build/fbroot-$label"
+SANVEL_FIREBIRD_ROOT="$installed" bash "$here/scripts/fbroot.sh" "$root" "$build"
+udf_access="UdfAccess = Restrict $build"
+[ -d "$installed/UDF" ] && udf_access="$udf_access;$installed/UDF"
+echo "$udf_access" > "$root/firebird.conf"
+# The official 3.0 client and 4.0 engine are linked against libtommath.so.0;
+# Debian has the same library as libtommath.so.1.
+system_tommath=/usr/lib/x86_64-linux-gnu/libtommath.so.1
+if [ -e "$system_tommath" ] && [ ! -e /usr/lib/x86_64-linux-gnu/libtommath.so.0 ]; then
+    ln -sf "$system_tommath" "$root/libtommath.so.0"
 fi
-# The UDR edition beside the legacy one, its functions renamed UDR_...
-sed 's/CREATE OR ALTER FUNCTION /CREATE OR ALTER FUNCTION UDR_/' "$here/sql/declare_sanvel_udr.sql" > "$build/udr_renamed.sql"
-FIREBIRD="$root" isql-fb -q -bail -i "$build/udr_renamed.sql" "$database"
-FIREBIRD="$root" "$build/bench/sanvel_sql_bench" "$database" "$rows" "$repeats"
+
+database="$build/people_${label}_$rows.fdb"
+FIREBIRD="$root" LD_LIBRARY_PATH="$root${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" \
+    "$build/bench/sanvel_sql_bench" "$database" "$rows" "$repeats" "$here/sql"

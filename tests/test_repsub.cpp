@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <random>
 
 #include "boundary/result_area.h"
@@ -83,20 +84,41 @@ TEST(RepSub, RunawayReplacementsReturnTheTextPromptly) {
 }
 
 // Inputs drawn from small alphabets, where matches, overlaps and matches
-// made by a replacement are common.
+// made by a replacement are common. The alphabets hold Latin letters in
+// both cases, bytes one bit 0x20 away from a letter ("@", "`", "[", "{"),
+// Cyrillic letters whose two cases also differ in that bit (which must not
+// fold), and other bytes, so that a search text starts with each kind.
 struct RandomInputs {
     explicit RandomInputs(std::uint32_t seed) : random(seed) {}
 
     std::string draw(std::size_t maxLength) {
-        static const std::string alphabets[] = {"aA", "abAB", "ab;", "a b", cp1251("жЖa"), "aAb;" + cp1251("ж ")};
-        const std::string& alphabet = alphabets[alphabetIndex];
+        static const std::string alphabets[] = {
+            "aA", "abAB", "ab;", "a b", cp1251("жЖa"), "aAb;" + cp1251("ж "), "mMoO@`", "zZ[{",
+            cp1251("бБaA"), "\x80\xFF;" + cp1251("Ё"), "Aa" + cp1251("аА"),
+        };
+        const std::string& alphabet = alphabets[alphabetIndex % std::size(alphabets)];
         std::string s;
         const std::size_t length = random() % (maxLength + 1);
         for (std::size_t i = 0; i < length; ++i) s += alphabet[random() % alphabet.size()];
         return s;
     }
 
-    void next() { alphabetIndex = random() % 6; }
+    // A replacement drawn on its own, or made from the search text, where
+    // a replacement that starts, ends or nearly is the search text is.
+    std::string replacementFor(const std::string& search) {
+        switch (random() % 5) {
+            case 0: return search + draw(2);
+            case 1: return draw(2) + search;
+            case 2: {
+                std::string changed = search;
+                if (!changed.empty()) changed[random() % changed.size()] ^= 0x20;
+                return changed;
+            }
+            default: return draw(4);
+        }
+    }
+
+    void next() { alphabetIndex = random(); }
 
     std::mt19937 random;
     std::size_t alphabetIndex = 0;
@@ -113,20 +135,27 @@ std::uint32_t seed() {
 }
 
 // A small capacity makes the passes run past it often, so the core is
-// compared with the literal passes at the edge of its area as well as inside.
+// compared with the literal passes at the edge of its area as well as inside;
+// some texts are longer than the area and shrink into it or not, and some
+// are long enough to be scanned a block at a time. The count is
+// SANVEL_REPSUB_CASES (a long run: 300000 or more), the seed
+// SANVEL_REPSUB_SEED.
 TEST(RepSub, AgreesWithTheLiteralPassesOnRandomInputs) {
     RandomInputs inputs(seed());
     const std::size_t count = caseCount("SANVEL_REPSUB_CASES", 20000);
     constexpr std::size_t kCapacity = 40;
-    unsigned char scratchBytes[256];
+    alignas(8) unsigned char scratchBytes[256];
     char area[kCapacity + 1];
     for (std::size_t i = 0; i < count; ++i) {
         inputs.next();
-        const std::string text = inputs.draw(30), search = inputs.draw(3), replacement = inputs.draw(4);
+        const std::string text = inputs.draw(i % 4 == 0 ? 90 : 30), search = inputs.draw(3);
+        const std::string replacement = inputs.replacementFor(search);
         const auto expected = repSubByPasses(text, search, replacement, kCapacity);
-        // A small scratch, so that both the lent and the borrowed memory are used.
+        // Lent memory of three sizes: ample, too small (the call borrows
+        // from the heap) and none.
+        const std::size_t lent = i % 3 == 0 ? sizeof scratchBytes : (i % 3 == 1 ? 24 : 0);
         ResultArea out(area, kCapacity);
-        replaceAll(text, search, replacement, out, Scratch{scratchBytes, i % 2 == 0 ? sizeof scratchBytes : 0});
+        replaceAll(text, search, replacement, out, Scratch{scratchBytes, lent});
         ASSERT_EQ(out.view(), expected ? *expected : text.substr(0, kCapacity))
             << "case " << i << ": [" << text << "] [" << search << "] [" << replacement << "]";
     }

@@ -1,9 +1,13 @@
 #include "textfuncs/repsub.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace sanvel {
 
@@ -14,74 +18,129 @@ namespace {
 //     the text before P is unchanged, so every match that ends before P was
 //     there before, lay before P, and so is settled: the next pass need not
 //     look before P - length(search) + 1.
-//   - Settled positions are a set of numbers, kept as one flag per position.
-//   - The text is a gap buffer whose gap sits where the pass starts looking,
-//     so the rest of the text is contiguous and an edit moves only the bytes
-//     between the last edit and this one.
+//   - The first pass reads the caller's text as it is: a call that finds
+//     nothing copies nothing but its result, and sets nothing up.
+//   - The text is rewritten in place in the result area itself whenever it
+//     fits there (see WorkingText); the caller's text is only read.
+//   - Settled positions are a set of numbers, kept as one flag per
+//     position; the flags are cleared only as far as the furthest position
+//     settled so far, since no flag beyond it is ever read.
 //   - Matches are found with Knuth-Morris-Pratt over the folded bytes, so a
-//     pass costs the bytes it looks at, whatever the search text is.
+//     pass costs the bytes it looks at, whatever the search text is; a place
+//     where a match can start is looked for sixteen bytes at a time.
+//   - When the replacement cannot take part in a match of its own, the
+//     passes come to a single sweep (replaceEachInOneSweep).
 // Every pass settles a new position, and the text either never grows or is
 // given up once it passes the capacity, so the passes always end.
 
-class GapText {
-public:
-    // The text is placed at the end of the area, after an empty gap.
-    GapText(char* area, std::size_t capacity, Bytes text) noexcept
-        : area_(area), capacity_(capacity), gapBegin_(0), gapEnd_(capacity - text.size()) {
-        if (!text.empty()) std::memcpy(area_ + gapEnd_, text.data(), text.size());
-    }
+// Sixteen bytes at a time with the compilers' vector extensions (as Lower).
+using Block = unsigned char __attribute__((vector_size(16)));
+constexpr std::size_t kBlock = sizeof(Block);
 
-    std::size_t length() const noexcept { return gapBegin_ + (capacity_ - gapEnd_); }
+inline Block loadBlock(const char* from) noexcept {
+    Block b;
+    std::memcpy(&b, from, kBlock);
+    return b;
+}
 
-    // Puts the gap before the byte at 0-based offset `at`.
-    void moveGapTo(std::size_t at) noexcept {
-        if (at < gapBegin_) {
-            const std::size_t moved = gapBegin_ - at;
-            std::memmove(area_ + gapEnd_ - moved, area_ + at, moved);
-            gapBegin_ = at;
-            gapEnd_ -= moved;
-        } else if (at > gapBegin_) {
-            const std::size_t moved = at - gapBegin_;
-            std::memmove(area_ + gapBegin_, area_ + gapEnd_, moved);
-            gapBegin_ = at;
-            gapEnd_ += moved;
+// One bit per lane, set where the lane is set (lanes are all ones or all
+// zeros). SSE2 has an instruction for it, which the vector extensions do
+// not reach; elsewhere the lanes are gathered through two 64-bit halves.
+inline std::uint32_t laneBits(Block hits) noexcept {
+#if defined(__SSE2__)
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(reinterpret_cast<__m128i>(hits)));
+#else
+    std::uint64_t halves[2];
+    std::memcpy(halves, &hits, kBlock);
+    std::uint32_t bits = 0;
+    for (std::size_t half = 0; half < 2; ++half)
+        for (std::size_t lane = 0; lane < 8; ++lane) {
+            const std::size_t shift = std::endian::native == std::endian::little ? lane * 8 : (7 - lane) * 8;
+            if ((halves[half] >> shift) & 1) bits |= std::uint32_t{1} << (half * 8 + lane);
         }
+    return bits;
+#endif
+}
+
+// A byte of the search text as the text is scanned for it: the bytes that
+// fold to it. A Latin letter has two forms, which differ only in bit 0x20,
+// so both are found at once by setting that bit before comparing with the
+// small letter; every other byte has one form and is compared as it is.
+struct FoldedByte {
+    unsigned char wanted;
+    unsigned char ignored;  // 0x20 for a Latin letter, 0 for another byte, 0xFF for any byte
+
+    static FoldedByte of(char folded) noexcept {
+        const auto b = static_cast<unsigned char>(folded);
+        const auto ignored = static_cast<unsigned char>(b >= 'A' && b <= 'Z' ? 0x20 : 0);
+        return {static_cast<unsigned char>(b | ignored), ignored};
     }
-
-    // The text after the gap.
-    Bytes afterGap() const noexcept { return Bytes(area_ + gapEnd_, capacity_ - gapEnd_); }
-
-    // Replaces `removed` bytes after the gap with `inserted`; the caller
-    // guarantees the gap is large enough.
-    void replaceAfterGap(std::size_t removed, Bytes inserted) noexcept {
-        gapEnd_ += removed;
-        // An empty replacement may have no address at all.
-        if (!inserted.empty()) std::memcpy(area_ + gapBegin_, inserted.data(), inserted.size());
-        gapBegin_ += inserted.size();
-    }
-
-    void copyTo(ResultArea& out) const noexcept {
-        out.append({Bytes(area_, gapBegin_), afterGap()});
-    }
-
-private:
-    char* area_;
-    std::size_t capacity_;
-    std::size_t gapBegin_;
-    std::size_t gapEnd_;
+    static FoldedByte any() noexcept { return {0xFF, 0xFF}; }
+    bool matches(char c) const noexcept { return (static_cast<unsigned char>(c) | ignored) == wanted; }
+    Block matches(Block b) const noexcept { return (Block)((b | ignored) == (Block{} + wanted)); }
 };
 
-// The next offset, from a given one on, of a byte that folds to the search
-// text's first byte. A byte that is no Latin letter has one form and is found
-// with memchr; a letter has two, and a plain loop looks for both at once
-// (searching for each form apart would rescan the text for a rare one).
-inline std::size_t nextStart(Bytes s, std::size_t from, char folded) noexcept {
-    if (folded < 'A' || folded > 'Z') {
-        const void* hit = std::memchr(s.data() + from, folded, s.size() - from);
-        return hit == nullptr ? Bytes::npos : static_cast<std::size_t>(static_cast<const char*>(hit) - s.data());
+// Where a match can begin: at a byte that folds to the search text's first
+// byte followed by one that folds to its second (any byte for a search text
+// of one byte). Testing two bytes leaves few false starts in ordinary text,
+// where the first letter alone is common. The last byte of a piece of text
+// is tested on its own, since its follower lies in the next piece.
+struct MatchStart {
+    FoldedByte first;
+    FoldedByte second;
+    // The same, one per lane.
+    Block firstWanted, firstIgnored, secondWanted, secondIgnored;
+
+    MatchStart(FoldedByte first, FoldedByte second) noexcept
+        : first(first),
+          second(second),
+          firstWanted(Block{} + first.wanted),
+          firstIgnored(Block{} + first.ignored),
+          secondWanted(Block{} + second.wanted),
+          secondIgnored(Block{} + second.ignored) {}
+
+    bool at(Bytes s, std::size_t i) const noexcept {
+        return first.matches(s[i]) && (i + 1 == s.size() || second.matches(s[i + 1]));
     }
-    for (std::size_t i = from; i < s.size(); ++i)
-        if (foldLatinUpper(s[i]) == folded) return i;
+    Block in(const char* from) const noexcept {
+        return (Block)((loadBlock(from) | firstIgnored) == firstWanted) &
+               (Block)((loadBlock(from + 1) | secondIgnored) == secondWanted);
+    }
+};
+
+// The next offset in s, from a given one on, where a match can begin, or
+// npos.
+std::size_t nextStart(Bytes s, std::size_t from, const MatchStart& start) noexcept {
+    if (from >= s.size()) return Bytes::npos;
+    // A first byte of one form (no Latin letter): the C library's own search
+    // is the fastest there is, and such a byte is seldom common.
+    if (start.first.ignored == 0) {
+        for (std::size_t i = from; i < s.size(); ++i) {
+            const void* hit = std::memchr(s.data() + i, start.first.wanted, s.size() - i);
+            if (hit == nullptr) return Bytes::npos;
+            i = static_cast<std::size_t>(static_cast<const char*>(hit) - s.data());
+            if (start.at(s, i)) return i;
+        }
+        return Bytes::npos;
+    }
+    // A start a byte or two on is common (a search text that repeats in the
+    // text): those bytes are looked at one by one, before any vector set-up.
+    const std::size_t near = s.size() - from < 2 ? s.size() : from + 2;
+    for (std::size_t i = from; i < near; ++i)
+        if (start.at(s, i)) return i;
+    std::size_t i = near;
+    // Two blocks per step while the text lasts (and its follower byte): one
+    // test for both.
+    for (; i + 2 * kBlock < s.size(); i += 2 * kBlock) {
+        const std::uint32_t bits = laneBits(start.in(s.data() + i)) | laneBits(start.in(s.data() + i + kBlock)) << 16;
+        if (bits != 0) return i + static_cast<std::size_t>(std::countr_zero(bits));
+    }
+    for (; i + kBlock < s.size(); i += kBlock) {
+        const std::uint32_t bits = laneBits(start.in(s.data() + i));
+        if (bits != 0) return i + static_cast<std::size_t>(std::countr_zero(bits));
+    }
+    for (; i < s.size(); ++i)
+        if (start.at(s, i)) return i;
     return Bytes::npos;
 }
 
@@ -89,7 +148,11 @@ inline std::size_t nextStart(Bytes s, std::size_t from, char folded) noexcept {
 class FoldedPattern {
 public:
     FoldedPattern(Bytes search, char* folded, std::uint32_t* border) noexcept
-        : folded_(folded), border_(border), length_(search.size()) {
+        : folded_(folded),
+          border_(border),
+          length_(search.size()),
+          start_(FoldedByte::of(foldLatinUpper(search[0])),
+                 search.size() > 1 ? FoldedByte::of(foldLatinUpper(search[1])) : FoldedByte::any()) {
         for (std::size_t i = 0; i < length_; ++i) folded_[i] = foldLatinUpper(search[i]);
         border_[0] = 0;
         std::uint32_t k = 0;
@@ -100,45 +163,281 @@ public:
         }
     }
 
-    // Offset in s of the first match whose offset `accept` takes, or npos.
-    template <typename Accept>
-    std::size_t findFirst(Bytes s, Accept accept) const noexcept {
+    // Offset of the first match whose offset `accept` takes, or npos, in
+    // the text made of the given pieces one after another: a match may
+    // span pieces.
+    template <std::size_t Pieces, typename Accept>
+    std::size_t findFirst(const Bytes (&pieces)[Pieces], Accept accept) const noexcept {
         std::size_t matched = 0;
-        for (std::size_t i = 0; i < s.size(); ++i) {
-            // Nothing matched yet: jump to the next byte that can start a match.
-            if (matched == 0 && (i = nextStart(s, i, folded_[0])) == Bytes::npos) break;
-            const char c = foldLatinUpper(s[i]);
-            while (matched > 0 && c != folded_[matched]) matched = border_[matched - 1];
-            if (c == folded_[matched]) ++matched;
-            if (matched == length_) {
-                const std::size_t offset = i + 1 - length_;
-                if (accept(offset)) return offset;
-                matched = border_[length_ - 1];
+        std::size_t pieceOffset = 0;
+        for (const Bytes s : pieces) {
+            for (std::size_t i = 0; i < s.size(); ++i) {
+                // Nothing matched yet: jump to the next byte that can start a match.
+                if (matched == 0) {
+                    if (!start_.at(s, i) && (i = nextStart(s, i + 1, start_)) == Bytes::npos) break;
+                    // A whole match in this piece is compared at once, without
+                    // the table; anything else takes the byte-by-byte way.
+                    if (i + length_ <= s.size() && matchesAt(s.data() + i)) {
+                        const std::size_t offset = pieceOffset + i;
+                        if (accept(offset)) return offset;
+                        matched = border_[length_ - 1];
+                        i += length_ - 1;
+                        continue;
+                    }
+                }
+                const char c = foldLatinUpper(s[i]);
+                while (matched > 0 && c != folded_[matched]) matched = border_[matched - 1];
+                if (c == folded_[matched]) ++matched;
+                if (matched == length_) {
+                    const std::size_t offset = pieceOffset + i + 1 - length_;
+                    if (accept(offset)) return offset;
+                    matched = border_[length_ - 1];
+                }
             }
+            pieceOffset += s.size();
         }
         return Bytes::npos;
     }
 
+    Bytes folded() const noexcept { return Bytes(folded_, length_); }
+    std::size_t nextStartIn(Bytes s, std::size_t from) const noexcept { return nextStart(s, from, start_); }
+
+    // Offset in s of the first match from `from` on, or npos.
+    std::size_t nextMatch(Bytes s, std::size_t from) const noexcept {
+        const Bytes rest[] = {s.substr(from)};
+        const std::size_t offset = findFirst(rest, [](std::size_t) { return true; });
+        return offset == Bytes::npos ? offset : from + offset;
+    }
+
 private:
+    bool matchesAt(const char* at) const noexcept {
+        for (std::size_t j = 0; j < length_; ++j)
+            if (foldLatinUpper(at[j]) != folded_[j]) return false;
+        return true;
+    }
+
     char* folded_;
     std::uint32_t* border_;
     std::size_t length_;
+    MatchStart start_;
+};
+
+// Whether no match of the search text can begin inside a replacement just
+// made, or in the bytes before it that the next pass looks at, other than at
+// the replacement's own start (which that pass has settled). It cannot when,
+// placed at any other offset against the replacement, the search text
+// disagrees with it somewhere they overlap. Too costly to tell for long
+// texts (false then, which is always safe).
+bool replacementIsInert(Bytes foldedSearch, Bytes replacement) noexcept {
+    const std::size_t m = foldedSearch.size(), r = replacement.size();
+    if (r == 0 || m * r > 4096) return false;
+    // The search text from byte k on agrees with the replacement's start.
+    const auto agreesFrom = [&](std::size_t k) {
+        for (std::size_t i = 0; k + i < m && i < r; ++i)
+            if (foldLatinUpper(replacement[i]) != foldedSearch[k + i]) return false;
+        return true;
+    };
+    // The search text begins inside the replacement, at byte d.
+    const auto agreesAt = [&](std::size_t d) {
+        for (std::size_t i = 0; d + i < r && i < m; ++i)
+            if (foldLatinUpper(replacement[d + i]) != foldedSearch[i]) return false;
+        return true;
+    };
+    // Only an offset whose first overlapping bytes agree is compared further.
+    const char replacementFirst = foldLatinUpper(replacement[0]);
+    for (std::size_t k = 1; k < m; ++k)
+        if (foldedSearch[k] == replacementFirst && agreesFrom(k)) return false;
+    for (std::size_t d = 1; d < r; ++d)
+        if (foldLatinUpper(replacement[d]) == foldedSearch[0] && agreesAt(d)) return false;
+    return true;
+}
+
+// One byte for one: every byte that folds to the search byte becomes the
+// replacement byte. The text is copied whole, then each block of sixteen
+// bytes from a place where the byte is found on is rewritten at once, so
+// that both a rare byte and one in every place cost little.
+void replaceEachByte(const FoldedPattern& pattern, Bytes text, std::size_t first, char replacement,
+                     ResultArea& out) noexcept {
+    const FoldedByte search = FoldedByte::of(pattern.folded()[0]);
+    const Block substitute = Block{} + static_cast<unsigned char>(replacement);
+    char* to = out.tail();
+    std::memcpy(to, text.data(), text.size());
+    for (std::size_t i = first; i != Bytes::npos; i = pattern.nextStartIn(text, i)) {
+        if (i + kBlock > text.size()) {
+            for (; i < text.size(); ++i)
+                if (search.matches(text[i])) to[i] = replacement;
+            break;
+        }
+        const Block b = loadBlock(text.data() + i);
+        const Block hits = search.matches(b);
+        const Block replaced = (b & ~hits) | (substitute & hits);
+        std::memcpy(to + i, &replaced, kBlock);
+        i += kBlock;
+        if (i >= text.size()) break;
+    }
+    out.commit(text.size());
+}
+
+// The passes when the replacement is inert and not empty. Then each pass
+// finds the first match after the previous one's end in the text as it was
+// passed, at a position past every one settled so far (nothing before a
+// replacement moves, and the next match begins after it), so the passes come
+// to one sweep: each match, from left to right and not overlapping,
+// replaced, from the first one, at `offset`.
+void replaceEachInOneSweep(const FoldedPattern& pattern, Bytes text, std::size_t offset, Bytes search,
+                           Bytes replacement, ResultArea& out) noexcept {
+    const std::size_t capacity = out.room();
+    char* to = out.tail();
+    std::size_t written = 0;  // bytes of the result in the area
+    std::size_t length = text.size();
+    std::size_t copied = 0;  // bytes of text done with
+    while (offset != Bytes::npos) {
+        length = length - search.size() + replacement.size();
+        const std::size_t kept = offset - copied;
+        // The result is never shorter than what is written of it, and a
+        // growing text never gets shorter: once either is over the capacity,
+        // the text is given up.
+        const bool grows = replacement.size() > search.size();
+        if (written + kept + replacement.size() > capacity || (grows && length > capacity)) {
+            length = capacity + 1;
+            break;
+        }
+        std::memcpy(to + written, text.data() + copied, kept);
+        std::memcpy(to + written + kept, replacement.data(), replacement.size());
+        written += kept + replacement.size();
+        copied = offset + search.size();
+        offset = pattern.nextMatch(text, copied);
+    }
+    if (length > capacity) {
+        out.clear();
+        out.append(text);
+        return;
+    }
+    std::memcpy(to + written, text.data() + copied, text.size() - copied);
+    out.commit(written + text.size() - copied);
+}
+
+// Copies n bytes between places that may overlap; most moves here are a
+// few bytes, for which a call to memmove would cost more than the move.
+inline void moveBytes(char* to, const char* from, std::size_t n) noexcept {
+    if (n > 16) {
+        std::memmove(to, from, n);
+    } else if (to < from) {
+        for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+    } else {
+        for (std::size_t i = n; i > 0; --i) to[i - 1] = from[i - 1];
+    }
+}
+
+// The text as the passes rewrite it, split at a point:
+//   - before the point, bytes written into the front of an area;
+//   - after it, the bytes that a step back returned to the back of the
+//     same area ("returned"), then the rest of the caller's text, which is
+//     never copied until the point passes over it.
+// Moving the point forward takes bytes from the returned ones first, then
+// from the caller's text; a replacement is made right after the point.
+// The area must hold the longest the text ever gets.
+class WorkingText {
+public:
+    WorkingText(char* area, std::size_t size, Bytes text) noexcept
+        : area_(area), size_(size), point_(0), returnedFrom_(size), rest_(text) {}
+
+    std::size_t length() const noexcept { return point_ + returnedSize() + rest_.size(); }
+    std::size_t point() const noexcept { return point_; }
+    Bytes beforePoint(std::size_t from) const noexcept { return Bytes(area_ + from, point_ - from); }
+    Bytes returned() const noexcept { return Bytes(area_ + returnedFrom_, returnedSize()); }
+    Bytes rest() const noexcept { return rest_; }
+
+    void moveTo(std::size_t at) noexcept {
+        if (at < point_) {
+            const std::size_t n = point_ - at;
+            returnedFrom_ -= n;
+            moveBytes(area_ + returnedFrom_, area_ + at, n);
+            point_ = at;
+            return;
+        }
+        std::size_t n = at - point_;
+        const std::size_t fromReturned = n < returnedSize() ? n : returnedSize();
+        moveBytes(area_ + point_, area_ + returnedFrom_, fromReturned);
+        point_ += fromReturned;
+        returnedFrom_ += fromReturned;
+        n -= fromReturned;
+        if (n > 0) {
+            moveBytes(area_ + point_, rest_.data(), n);
+            point_ += n;
+            rest_.remove_prefix(n);
+        }
+    }
+
+    // Replaces `removed` bytes after the point with `inserted`, leaving the
+    // point after the inserted bytes.
+    void replaceAfterPoint(std::size_t removed, Bytes inserted) noexcept {
+        const std::size_t fromReturned = removed < returnedSize() ? removed : returnedSize();
+        returnedFrom_ += fromReturned;
+        rest_.remove_prefix(removed - fromReturned);
+        // An empty replacement may have no address at all.
+        if (!inserted.empty()) moveBytes(area_ + point_, inserted.data(), inserted.size());
+        point_ += inserted.size();
+    }
+
+    // Closes the text up into one run at the front of the area.
+    std::size_t closeUp() noexcept {
+        const std::size_t returnedBytes = returnedSize();
+        moveBytes(area_ + point_, area_ + returnedFrom_, returnedBytes);
+        if (!rest_.empty()) std::memcpy(area_ + point_ + returnedBytes, rest_.data(), rest_.size());
+        return point_ + returnedBytes + rest_.size();
+    }
+
+private:
+    std::size_t returnedSize() const noexcept { return size_ - returnedFrom_; }
+
+    char* area_;
+    std::size_t size_;
+    std::size_t point_;
+    std::size_t returnedFrom_;
+    Bytes rest_;
+};
+
+// The positions settled so far, as flags cleared only up to the furthest.
+class SettledPositions {
+public:
+    explicit SettledPositions(unsigned char* flags) noexcept : flags_(flags) {}
+
+    bool contains(std::size_t position) const noexcept { return position <= furthest_ && flags_[position] != 0; }
+
+    void add(std::size_t position) noexcept {
+        // Most passes settle a position a few bytes further on.
+        if (position > furthest_ + 16) {
+            std::memset(flags_ + furthest_ + 1, 0, position - furthest_);
+            furthest_ = position;
+        }
+        for (; furthest_ < position; ++furthest_) flags_[furthest_ + 1] = 0;
+        flags_[position] = 1;
+    }
+
+private:
+    unsigned char* flags_;
+    std::size_t furthest_ = 0;
 };
 
 // Where a call's working memory goes, carved out of one block.
 struct Layout {
     std::size_t borderBytes;
     std::size_t foldedBytes;
-    std::size_t textBytes;
     std::size_t settledBytes;
-    std::size_t total() const noexcept { return borderBytes + foldedBytes + textBytes + settledBytes; }
+    std::size_t textBytes;  // 0 when the text is rewritten in the result area
+    std::size_t total() const noexcept { return borderBytes + foldedBytes + settledBytes + textBytes; }
 };
 
 }  // namespace
 
 void replaceAll(Bytes text, Bytes search, Bytes replacement, ResultArea& out, Scratch scratch) noexcept {
-    const std::size_t capacity = out.capacity();
-    const auto unchanged = [&] { out.append(text); };
+    // The area is empty: all of it is room.
+    const std::size_t capacity = out.room();
+    const auto unchanged = [&] {
+        out.clear();
+        out.append(text);
+    };
     if (search.empty() || search.size() > text.size()) return unchanged();
     // A longer replacement only ever makes the text longer: one already over
     // the capacity cannot end within it.
@@ -146,10 +445,13 @@ void replaceAll(Bytes text, Bytes search, Bytes replacement, ResultArea& out, Sc
     if (grows && text.size() > capacity) return unchanged();
 
     // The text never grows past its own length, or, when it does grow, is
-    // given up as soon as it is longer than the capacity.
-    const std::size_t longest = grows ? capacity - search.size() + replacement.size() : text.size();
-    const Layout layout{sizeof(std::uint32_t) * search.size(),
-                        (search.size() + 3) / 4 * 4, longest, longest + 1};
+    // given up before it gets longer than the capacity. Only a text longer
+    // than the result area, which may yet shrink into it, needs an area of
+    // its own.
+    const std::size_t longest = grows ? capacity : text.size();
+    const bool inResultArea = longest <= capacity;
+    const Layout layout{sizeof(std::uint32_t) * search.size(), (search.size() + 3) / 4 * 4, longest + 1,
+                        inResultArea ? 0 : longest};
     std::unique_ptr<unsigned char[]> borrowed;
     unsigned char* memory = scratch.data;
     if (layout.total() > scratch.size) {
@@ -159,36 +461,39 @@ void replaceAll(Bytes text, Bytes search, Bytes replacement, ResultArea& out, Sc
     }
     auto* border = reinterpret_cast<std::uint32_t*>(memory);
     char* folded = reinterpret_cast<char*>(memory + layout.borderBytes);
-    char* textArea = folded + layout.foldedBytes;
-    auto* settled = reinterpret_cast<unsigned char*>(textArea + layout.textBytes);
+    unsigned char* flags = memory + layout.borderBytes + layout.foldedBytes;
+    char* ownArea = reinterpret_cast<char*>(flags + layout.settledBytes);
 
     const FoldedPattern pattern(search, folded, border);
-    GapText working(textArea, longest, text);
-    // settled[P] marks the 1-based position P; flags are cleared as far as
-    // the text has ever reached, since no position lies beyond its end.
-    std::size_t clearedTo = text.size();
-    std::memset(settled, 0, clearedTo + 1);
-
-    std::size_t lookFrom = 0;  // 0-based offset where the next pass starts
-    for (;;) {
-        working.moveGapTo(lookFrom);
-        const std::size_t offset =
-            pattern.findFirst(working.afterGap(), [&](std::size_t at) { return settled[lookFrom + at + 1] == 0; });
-        if (offset == Bytes::npos) break;
-        const std::size_t position = lookFrom + offset + 1;
-        settled[position] = 1;
-        working.moveGapTo(position - 1);
-        working.replaceAfterGap(search.size(), replacement);
-        const std::size_t length = working.length();
-        if (grows && length > capacity) return unchanged();
-        if (length > clearedTo) {
-            std::memset(settled + clearedTo + 1, 0, length - clearedTo);
-            clearedTo = length;
+    const Bytes whole[] = {text};
+    std::size_t offset = pattern.findFirst(whole, [](std::size_t) { return true; });
+    if (offset == Bytes::npos) return unchanged();
+    if (replacementIsInert(pattern.folded(), replacement)) {
+        if (search.size() == 1 && replacement.size() == 1) {
+            if (text.size() > capacity) return unchanged();
+            return replaceEachByte(pattern, text, offset, replacement[0], out);
         }
-        lookFrom = position > search.size() ? position - search.size() : 0;
+        return replaceEachInOneSweep(pattern, text, offset, search, replacement, out);
     }
+
+    WorkingText working(inResultArea ? out.tail() : ownArea, longest, text);
+    SettledPositions settled(flags);
+    std::size_t lookFrom = 0;  // 0-based offset where the pass started
+    do {
+        const std::size_t position = lookFrom + offset + 1;
+        settled.add(position);
+        if (grows && working.length() - search.size() + replacement.size() > capacity) return unchanged();
+        working.moveTo(position - 1);
+        working.replaceAfterPoint(search.size(), replacement);
+        lookFrom = position > search.size() ? position - search.size() : 0;
+        const Bytes after[] = {working.beforePoint(lookFrom), working.returned(), working.rest()};
+        offset = pattern.findFirst(after, [&](std::size_t at) { return !settled.contains(lookFrom + at + 1); });
+    } while (offset != Bytes::npos);
+
     if (working.length() > capacity) return unchanged();
-    working.copyTo(out);
+    const std::size_t length = working.closeUp();
+    if (!inResultArea) out.append(Bytes(ownArea, length));
+    else out.commit(length);
 }
 
 }  // namespace sanvel
