@@ -222,6 +222,82 @@ private:
     MatchStart start_;
 };
 
+// A search text of two to sixteen bytes, for the one sweep: a place where a
+// match can begin is looked for thirty-two bytes at a time, and each such
+// place is compared with the whole search text at once. Nothing is carried
+// from one place to the next, so no border table is needed, and each place
+// costs one compare whatever the search text is.
+class ShortPattern {
+public:
+    static constexpr std::size_t kLongest = kBlock;
+
+    explicit ShortPattern(Bytes search) noexcept
+        : length_(search.size()),
+          lanes_((std::uint32_t{1} << search.size()) - 1),
+          start_(FoldedByte::of(foldLatinUpper(search[0])), FoldedByte::of(foldLatinUpper(search[1]))) {
+        for (std::size_t j = 0; j < length_; ++j) {
+            folded_[j] = foldLatinUpper(search[j]);
+            const FoldedByte b = FoldedByte::of(folded_[j]);
+            wanted_[j] = b.wanted;
+            ignored_[j] = b.ignored;
+        }
+    }
+
+    Bytes folded() const noexcept { return Bytes(folded_, length_); }
+
+    // Offset in s of the first match from `from` on, or npos.
+    std::size_t nextMatch(Bytes s, std::size_t from) const noexcept {
+        if (s.size() < length_) return Bytes::npos;
+        const std::size_t last = s.size() - length_;  // the last offset a match can begin at
+        std::size_t i = from;
+        // Each test reads one byte past its block (the second byte of a start).
+        for (; i + 2 * kBlock < s.size(); i += 2 * kBlock) {
+            const std::uint32_t bits = laneBits(start_.in(s.data() + i)) | laneBits(start_.in(s.data() + i + kBlock)) << 16;
+            const std::size_t found = firstMatchAmong(s, i, bits, last);
+            if (found != Bytes::npos || i + 2 * kBlock > last) return found;
+        }
+        for (; i + kBlock < s.size(); i += kBlock) {
+            const std::size_t found = firstMatchAmong(s, i, laneBits(start_.in(s.data() + i)), last);
+            if (found != Bytes::npos || i + kBlock > last) return found;
+        }
+        for (; i <= last; ++i)
+            if (start_.at(s, i) && matchesAt(s, i)) return i;
+        return Bytes::npos;
+    }
+
+private:
+    // The first match among the starts marked in bits, counted from i.
+    std::size_t firstMatchAmong(Bytes s, std::size_t i, std::uint32_t bits, std::size_t last) const noexcept {
+        for (; bits != 0; bits &= bits - 1) {
+            const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(bits));
+            if (at > last) return Bytes::npos;
+            if (matchesAt(s, at)) return at;
+        }
+        return Bytes::npos;
+    }
+
+    // Whether the search text is found at `at`, which leaves room for it.
+    bool matchesAt(Bytes s, std::size_t at) const noexcept {
+        if (at + kBlock <= s.size()) {
+            Block wanted, ignored;
+            std::memcpy(&wanted, wanted_, kBlock);
+            std::memcpy(&ignored, ignored_, kBlock);
+            const Block agree = (Block)((loadBlock(s.data() + at) | ignored) == wanted);
+            return (laneBits(agree) & lanes_) == lanes_;
+        }
+        for (std::size_t j = 0; j < length_; ++j)
+            if ((static_cast<unsigned char>(s[at + j]) | ignored_[j]) != wanted_[j]) return false;
+        return true;
+    }
+
+    std::size_t length_;
+    std::uint32_t lanes_;  // one bit for each byte of the search text
+    MatchStart start_;
+    alignas(kBlock) unsigned char wanted_[kBlock] = {};
+    alignas(kBlock) unsigned char ignored_[kBlock] = {};
+    char folded_[kBlock] = {};
+};
+
 // Whether no match of the search text can begin inside a replacement just
 // made, or in the bytes before it that the next pass looks at, other than at
 // the replacement's own start (which that pass has settled). It cannot when,
@@ -284,7 +360,8 @@ void replaceEachByte(const FoldedPattern& pattern, Bytes text, std::size_t first
 // replacement moves, and the next match begins after it), so the passes come
 // to one sweep: each match, from left to right and not overlapping,
 // replaced, from the first one, at `offset`.
-void replaceEachInOneSweep(const FoldedPattern& pattern, Bytes text, std::size_t offset, Bytes search,
+template <typename Pattern>
+void replaceEachInOneSweep(const Pattern& pattern, Bytes text, std::size_t offset, Bytes search,
                            Bytes replacement, ResultArea& out) noexcept {
     const std::size_t capacity = out.room();
     char* to = out.tail();
@@ -444,6 +521,18 @@ void replaceAll(Bytes text, Bytes search, Bytes replacement, ResultArea& out, Sc
     const bool grows = replacement.size() > search.size();
     if (grows && text.size() > capacity) return unchanged();
 
+    // A short search text and a replacement that cannot start a match of its
+    // own: the one sweep, with nothing to set up but the search text.
+    std::size_t offset = Bytes::npos;
+    const bool isShort = search.size() >= 2 && search.size() <= ShortPattern::kLongest;
+    if (isShort) {
+        const ShortPattern pattern(search);
+        offset = pattern.nextMatch(text, 0);
+        if (offset == Bytes::npos) return unchanged();
+        if (replacementIsInert(pattern.folded(), replacement))
+            return replaceEachInOneSweep(pattern, text, offset, search, replacement, out);
+    }
+
     // The text never grows past its own length, or, when it does grow, is
     // given up before it gets longer than the capacity. Only a text longer
     // than the result area, which may yet shrink into it, needs an area of
@@ -465,10 +554,13 @@ void replaceAll(Bytes text, Bytes search, Bytes replacement, ResultArea& out, Sc
     char* ownArea = reinterpret_cast<char*>(flags + layout.settledBytes);
 
     const FoldedPattern pattern(search, folded, border);
-    const Bytes whole[] = {text};
-    std::size_t offset = pattern.findFirst(whole, [](std::size_t) { return true; });
-    if (offset == Bytes::npos) return unchanged();
-    if (replacementIsInert(pattern.folded(), replacement)) {
+    if (!isShort) {
+        const Bytes whole[] = {text};
+        offset = pattern.findFirst(whole, [](std::size_t) { return true; });
+        if (offset == Bytes::npos) return unchanged();
+    }
+    // A short search text got here only with a replacement that is not inert.
+    if (!isShort && replacementIsInert(pattern.folded(), replacement)) {
         if (search.size() == 1 && replacement.size() == 1) {
             if (text.size() > capacity) return unchanged();
             return replaceEachByte(pattern, text, offset, replacement[0], out);
