@@ -161,6 +161,31 @@ TEST(RepSub, AgreesWithTheLiteralPassesOnRandomInputs) {
     }
 }
 
+// Search texts of up to seventeen bytes, cut from the text itself with the
+// case of some letters flipped, so that they match in many places, partly
+// at the text's end, and across the sixteen bytes compared at once.
+TEST(RepSub, LongerSearchTextsAgreeWithTheLiteralPasses) {
+    RandomInputs inputs(seed() + 2);
+    const std::size_t count = caseCount("SANVEL_REPSUB_CASES", 20000) / 4;
+    constexpr std::size_t kCapacity = 120;
+    char area[kCapacity + 1];
+    for (std::size_t i = 0; i < count; ++i) {
+        inputs.next();
+        const std::string text = inputs.draw(100);
+        if (text.size() < 2) continue;
+        const std::size_t length = 2 + inputs.random() % (text.size() < 17 ? text.size() - 1 : 16);
+        std::string search = text.substr(inputs.random() % (text.size() - length + 1), length);
+        for (char& c : search)
+            if (inputs.random() % 4 == 0 && ((c | 0x20) >= 'a' && (c | 0x20) <= 'z')) c ^= 0x20;
+        const std::string replacement = inputs.replacementFor(search);
+        const auto expected = repSubByPasses(text, search, replacement, kCapacity);
+        ResultArea out(area, kCapacity);
+        replaceAll(text, search, replacement, out, Scratch{nullptr, 0});
+        ASSERT_EQ(out.view(), expected ? *expected : text.substr(0, kCapacity))
+            << "case " << i << ": [" << text << "] [" << search << "] [" << replacement << "]";
+    }
+}
+
 // The same through the exported entry point and its full capacity, on texts
 // long enough that the passes revisit and slide a lot. The replacement is at
 // most as long as the search text: a runaway would take the literal passes
