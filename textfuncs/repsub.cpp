@@ -354,6 +354,31 @@ void replaceEachByte(const FoldedPattern& pattern, Bytes text, std::size_t first
     out.commit(text.size());
 }
 
+// Copies n bytes between places that do not overlap; a short piece is
+// copied as two fixed-size pieces that may overlap each other, which costs
+// less than a call to memcpy.
+inline void copyBytes(char* to, const char* from, std::size_t n) noexcept {
+    if (n >= 8 && n <= 16) {
+        std::uint64_t head, tail;
+        std::memcpy(&head, from, 8);
+        std::memcpy(&tail, from + n - 8, 8);
+        std::memcpy(to, &head, 8);
+        std::memcpy(to + n - 8, &tail, 8);
+    } else if (n >= 4 && n < 8) {
+        std::uint32_t head, tail;
+        std::memcpy(&head, from, 4);
+        std::memcpy(&tail, from + n - 4, 4);
+        std::memcpy(to, &head, 4);
+        std::memcpy(to + n - 4, &tail, 4);
+    } else if (n > 16 && n <= 2 * kBlock) {
+        const Block head = loadBlock(from), tail = loadBlock(from + n - kBlock);
+        std::memcpy(to, &head, kBlock);
+        std::memcpy(to + n - kBlock, &tail, kBlock);
+    } else {
+        std::memcpy(to, from, n);
+    }
+}
+
 // The passes when the replacement is inert and not empty. Then each pass
 // finds the first match after the previous one's end in the text as it was
 // passed, at a position past every one settled so far (nothing before a
@@ -379,8 +404,8 @@ void replaceEachInOneSweep(const Pattern& pattern, Bytes text, std::size_t offse
             length = capacity + 1;
             break;
         }
-        std::memcpy(to + written, text.data() + copied, kept);
-        std::memcpy(to + written + kept, replacement.data(), replacement.size());
+        copyBytes(to + written, text.data() + copied, kept);
+        copyBytes(to + written + kept, replacement.data(), replacement.size());
         written += kept + replacement.size();
         copied = offset + search.size();
         offset = pattern.nextMatch(text, copied);
