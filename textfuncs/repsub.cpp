@@ -354,9 +354,9 @@ void replaceEachByte(const FoldedPattern& pattern, Bytes text, std::size_t first
     out.commit(text.size());
 }
 
-// Copies n bytes between places that do not overlap; a short piece is
-// copied as two fixed-size pieces that may overlap each other, which costs
-// less than a call to memcpy.
+// Copies n bytes between places that do not overlap; a piece of up to 128
+// bytes is copied as fixed-size pieces, the last of which may overlap the
+// one before, which costs less than a call to memcpy.
 inline void copyBytes(char* to, const char* from, std::size_t n) noexcept {
     if (n >= 8 && n <= 16) {
         std::uint64_t head, tail;
@@ -370,9 +370,12 @@ inline void copyBytes(char* to, const char* from, std::size_t n) noexcept {
         std::memcpy(&tail, from + n - 4, 4);
         std::memcpy(to, &head, 4);
         std::memcpy(to + n - 4, &tail, 4);
-    } else if (n > 16 && n <= 2 * kBlock) {
-        const Block head = loadBlock(from), tail = loadBlock(from + n - kBlock);
-        std::memcpy(to, &head, kBlock);
+    } else if (n > 16 && n <= 8 * kBlock) {
+        for (std::size_t i = 0; i + kBlock < n; i += kBlock) {
+            const Block piece = loadBlock(from + i);
+            std::memcpy(to + i, &piece, kBlock);
+        }
+        const Block tail = loadBlock(from + n - kBlock);
         std::memcpy(to + n - kBlock, &tail, kBlock);
     } else {
         std::memcpy(to, from, n);
