@@ -358,13 +358,15 @@ void replaceEachByte(const FoldedPattern& pattern, Bytes text, std::size_t first
 // bytes is copied as fixed-size pieces, the last of which may overlap the
 // one before, which costs less than a call to memcpy.
 inline void copyBytes(char* to, const char* from, std::size_t n) noexcept {
-    if (n >= 8 && n <= 16) {
+    if (n < 4) {
+        for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+    } else if (n >= 8 && n <= 16) {
         std::uint64_t head, tail;
         std::memcpy(&head, from, 8);
         std::memcpy(&tail, from + n - 8, 8);
         std::memcpy(to, &head, 8);
         std::memcpy(to + n - 8, &tail, 8);
-    } else if (n >= 4 && n < 8) {
+    } else if (n < 8) {
         std::uint32_t head, tail;
         std::memcpy(&head, from, 4);
         std::memcpy(&tail, from + n - 4, 4);
