@@ -91,6 +91,14 @@ const std::string kFreeIt =
     "every call (\"Bad written UDF detected\"), older servers corrupt their memory; declare it without FREE_IT";
 const std::string kAllNineOk = "Every one of the nine entry points is declared.";
 
+// Texts without a character set beside one with it: the same declarations
+// are wrong in a UTF8 database and right in a NONE one.
+const std::string kTextsWithoutCharacterSet = R"(
+DECLARE EXTERNAL FUNCTION GETFIO CSTRING(250) RETURNS CSTRING(200) ENTRY_POINT 'GetFio' MODULE_NAME 'SANVEL';
+DECLARE EXTERNAL FUNCTION GETHBS SMALLINT RETURNS CSTRING(1) ENTRY_POINT 'GetHBS' MODULE_NAME 'SANVEL';
+DECLARE EXTERNAL FUNCTION LOWER1251 CSTRING(200) CHARACTER SET WIN1251
+    RETURNS CSTRING(200) CHARACTER SET WIN1251 ENTRY_POINT 'Lower' MODULE_NAME 'SANVEL';)";
+
 const Case kCases[] = {
     {"Shipped", "WIN1251", {kLegacyScript}, "",
      {"GETAGE GetAge ok", "GETAGESTR GetAgeStr ok", "GETALIAS GetAlias ok", "GETBRIGADA GetBrigada ok",
@@ -163,11 +171,7 @@ DECLARE EXTERNAL FUNCTION LOWER1251 CSTRING(80) CHARACTER SET WIN1251
       "LOWER1251 Lower warning: argument 1 holds 80 characters (declare_sanvel.sql: 200): a longer value fails with the server's string truncation error",
       "Not declared: RepSub, GetPalata, GetHBS, GetBrigada, GetAgeStr, GetAge.",
       "Summary: 3 functions, 0 ok, 3 with warnings, 0 with errors."}},
-    {"NoCharacterSetInUtf8", "UTF8", {}, R"(
-DECLARE EXTERNAL FUNCTION GETFIO CSTRING(250) RETURNS CSTRING(200) ENTRY_POINT 'GetFio' MODULE_NAME 'SANVEL';
-DECLARE EXTERNAL FUNCTION GETHBS SMALLINT RETURNS CSTRING(1) ENTRY_POINT 'GetHBS' MODULE_NAME 'SANVEL';
-DECLARE EXTERNAL FUNCTION LOWER1251 CSTRING(200) CHARACTER SET WIN1251
-    RETURNS CSTRING(200) CHARACTER SET WIN1251 ENTRY_POINT 'Lower' MODULE_NAME 'SANVEL';)",
+    {"NoCharacterSetInUtf8", "UTF8", {}, kTextsWithoutCharacterSet,
      {
       "GETFIO GetFio warning: argument 1 is in UTF8 (a text declared without a character set is in the database's): Cyrillic reaches the module as other bytes than Windows-1251; declare CHARACTER SET WIN1251",
       "GETFIO GetFio warning: the result is in UTF8 (a text declared without a character set is in the database's): the module's Windows-1251 Cyrillic is read as other characters or refused; declare CHARACTER SET WIN1251",
@@ -175,11 +179,7 @@ DECLARE EXTERNAL FUNCTION LOWER1251 CSTRING(200) CHARACTER SET WIN1251
       "LOWER1251 Lower ok",
       "Not declared: RepSub, GetPalata, GetBrigada, GetAgeStr, GetAge, GetAlias.",
       "Summary: 3 functions, 1 ok, 2 with warnings, 0 with errors."}},
-    {"NoCharacterSetInNone", "NONE", {}, R"(
-DECLARE EXTERNAL FUNCTION GETFIO CSTRING(250) RETURNS CSTRING(200) ENTRY_POINT 'GetFio' MODULE_NAME 'SANVEL';
-DECLARE EXTERNAL FUNCTION GETHBS SMALLINT RETURNS CSTRING(1) ENTRY_POINT 'GetHBS' MODULE_NAME 'SANVEL';
-DECLARE EXTERNAL FUNCTION LOWER1251 CSTRING(200) CHARACTER SET WIN1251
-    RETURNS CSTRING(200) CHARACTER SET WIN1251 ENTRY_POINT 'Lower' MODULE_NAME 'SANVEL';)",
+    {"NoCharacterSetInNone", "NONE", {}, kTextsWithoutCharacterSet,
      {
       "GETFIO GetFio ok",
       "GETHBS GetHBS ok",

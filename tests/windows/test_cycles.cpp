@@ -12,33 +12,18 @@
 #include <cstdlib>
 
 #include "cycle_calls.h"
+#include "process_state.h"
 
 namespace {
 
 using sanvel::test::CycleCase;
 using sanvel::test::EntryPoints;
+using sanvel::test::nextFreeSlot;
+using sanvel::test::privateBytes;
 
 constexpr int kThreads = 8;
 constexpr int kWarmUp = 50;
 constexpr SIZE_T kMemoryBound = 1024 * 1024;
-
-DWORD nextFreeSlot() {
-    const DWORD slot = TlsAlloc();
-    if (slot != TLS_OUT_OF_INDEXES) TlsFree(slot);
-    return slot;
-}
-
-// Committed private memory, summed over the address space (what Windows
-// reports as private bytes; Wine does not fill in that counter).
-SIZE_T privateBytes() {
-    SIZE_T total = 0;
-    MEMORY_BASIC_INFORMATION region;
-    for (const char* at = nullptr; VirtualQuery(at, &region, sizeof region) == sizeof region;
-         at = static_cast<const char*>(region.BaseAddress) + region.RegionSize) {
-        if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE) total += region.RegionSize;
-    }
-    return total;
-}
 
 struct Worker {
     const EntryPoints* entries = nullptr;

@@ -24,6 +24,7 @@
 #include "client_api.h"
 #include "cp1251.h"
 #include "fbclient.h"
+#include "process_state.h"
 #include "sql_cases.h"
 
 namespace sanvel::sql {
@@ -35,6 +36,9 @@ ClientApi loaded;
 const ClientApi& clientApi() { return loaded; }
 
 namespace {
+
+using sanvel::test::nextFreeSlot;
+using sanvel::test::privateBytes;
 
 std::atomic<int> passed{0}, failed{0};
 
@@ -355,27 +359,6 @@ void runClientsAtOnce(const std::string& database, const std::string& label) {
                label + ": client " + std::to_string(i) + ": " + std::to_string(clients[i].wrong) + " wrong rows " +
                    clients[i].error);
     }
-}
-
-// The lowest thread-storage index free now: it grows when a module takes a
-// slot and never gives it back.
-DWORD nextFreeSlot() {
-    const DWORD slot = TlsAlloc();
-    if (slot != TLS_OUT_OF_INDEXES) TlsFree(slot);
-    return slot;
-}
-
-// Committed private memory, counted region by region (Wine leaves the
-// process counters' PrivateUsage at 0).
-SIZE_T privateBytes() {
-    SIZE_T total = 0;
-    MEMORY_BASIC_INFORMATION region;
-    for (auto* address = static_cast<unsigned char*>(nullptr);
-         VirtualQuery(address, &region, sizeof region) == sizeof region;
-         address = static_cast<unsigned char*>(region.BaseAddress) + region.RegionSize) {
-        if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE) total += region.RegionSize;
-    }
-    return total;
 }
 
 // Attach, one call of all nine functions, detach: the last detach closes
