@@ -3,21 +3,19 @@
 #include <cstdint>
 #include <cstring>
 
+#include "boundary/block.h"
+
 namespace sanvel {
 
 namespace {
 
-// Sixteen bytes at a time with the compilers' vector extensions: a list is
-// walked block by block, counting its separators, so that an item near the
-// end of a long list costs about as much as reading the list once.
-using Block = unsigned char __attribute__((vector_size(16)));
-constexpr std::size_t kBlock = sizeof(Block);
+// A list is walked a block of sixteen bytes at a time, counting its
+// separators, so that an item near the end of a long list costs about as
+// much as reading the list once.
 
 // Each lane of the result is 1 where the byte is ";".
 [[gnu::always_inline]] inline Block separatorFlags(const char* bytes) noexcept {
-    Block b;
-    std::memcpy(&b, bytes, kBlock);
-    return (Block)(b == ';') & 1;
+    return (Block)(loadBlock(bytes) == ';') & 1;
 }
 
 // The sum of the lanes (at most 255 in all).

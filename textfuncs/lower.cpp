@@ -4,22 +4,20 @@
 #include <cstdint>
 #include <cstring>
 
+#include "boundary/block.h"
+
 namespace sanvel {
 
 namespace {
 
-// Sixteen bytes at a time with the compilers' vector extensions (GCC and
-// Clang; SSE2 on x86-64 and in the x86 DLL, plain code elsewhere): a row's
-// name is lowered in two or three steps instead of thirty.
-using Block = unsigned char __attribute__((vector_size(16)));
-constexpr std::size_t kBlock = sizeof(Block);
+// A row's name is lowered a block of sixteen bytes at a time: in two or
+// three steps instead of thirty.
 
 // Lowers a block of sixteen bytes: the two plain ranges with vector
 // arithmetic, and, only if the block has bytes of 0x80..0xBF, those from
 // the table.
 [[gnu::always_inline]] inline void lowerBlock(const unsigned char* from, unsigned char* to) noexcept {
-    Block b;
-    std::memcpy(&b, from, kBlock);
+    const Block b = loadBlock(from);
     const Block latin = (Block)((Block)(b - 'A') < 26);
     const Block cyrillic = (Block)((Block)(b - 0xC0) < 32);
     // The capitals outside A-Z and А-Я all lie in 0x80..0xBF.

@@ -9,6 +9,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "boundary/block.h"
+
 namespace sanvel {
 
 namespace {
@@ -32,16 +34,6 @@ namespace {
 //     passes come to a single sweep (replaceEachInOneSweep).
 // Every pass settles a new position, and the text either never grows or is
 // given up once it passes the capacity, so the passes always end.
-
-// Sixteen bytes at a time with the compilers' vector extensions (as Lower).
-using Block = unsigned char __attribute__((vector_size(16)));
-constexpr std::size_t kBlock = sizeof(Block);
-
-inline Block loadBlock(const char* from) noexcept {
-    Block b;
-    std::memcpy(&b, from, kBlock);
-    return b;
-}
 
 // One bit per lane, set where the lane is set (lanes are all ones or all
 // zeros). SSE2 has an instruction for it, which the vector extensions do
