@@ -6,6 +6,9 @@
 
 #include <cstddef>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace sanvel {
 
@@ -17,6 +20,17 @@ inline constexpr std::size_t kBlock = sizeof(Block);
     Block b;
     std::memcpy(&b, from, kBlock);
     return b;
+}
+
+// The byte in every lane. Spread from a 32-bit number: the compiler may pass
+// a value to the vector unit through memory, and a byte stored and read back
+// as four stalls the processor, where four read back as four do not.
+[[gnu::always_inline]] inline Block splat(unsigned char byte) noexcept {
+#if defined(__SSE2__)
+    return reinterpret_cast<Block>(_mm_set1_epi32(static_cast<int>(byte * 0x01010101u)));
+#else
+    return Block{} + byte;
+#endif
 }
 
 }  // namespace sanvel

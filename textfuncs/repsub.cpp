@@ -5,10 +5,6 @@
 #include <cstring>
 #include <memory>
 #include <new>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "boundary/block.h"
 
 namespace sanvel {
@@ -69,7 +65,7 @@ struct FoldedByte {
     }
     static FoldedByte any() noexcept { return {0xFF, 0xFF}; }
     bool matches(char c) const noexcept { return (static_cast<unsigned char>(c) | ignored) == wanted; }
-    Block matches(Block b) const noexcept { return (Block)((b | ignored) == (Block{} + wanted)); }
+    Block matches(Block b) const noexcept { return (Block)((b | ignored) == splat(wanted)); }
 };
 
 // Where a match can begin: at a byte that folds to the search text's first
@@ -86,10 +82,10 @@ struct MatchStart {
     MatchStart(FoldedByte first, FoldedByte second) noexcept
         : first(first),
           second(second),
-          firstWanted(Block{} + first.wanted),
-          firstIgnored(Block{} + first.ignored),
-          secondWanted(Block{} + second.wanted),
-          secondIgnored(Block{} + second.ignored) {}
+          firstWanted(splat(first.wanted)),
+          firstIgnored(splat(first.ignored)),
+          secondWanted(splat(second.wanted)),
+          secondIgnored(splat(second.ignored)) {}
 
     bool at(Bytes s, std::size_t i) const noexcept {
         return first.matches(s[i]) && (i + 1 == s.size() || second.matches(s[i + 1]));
@@ -214,6 +210,34 @@ private:
     MatchStart start_;
 };
 
+// A text of at most sixteen bytes as one block, zero past its end. Built in
+// registers: sixteen one-byte stores read back as one block would stall the
+// processor for longer than the whole search of a short text takes.
+inline Block shortTextBlock(Bytes s) noexcept {
+#if defined(__SSE2__)
+    // Up to eight bytes as one number, the first byte lowest (x86 is little-endian).
+    const auto word = [](const char* from, std::size_t n) -> std::uint64_t {
+        if (n >= 4) {
+            std::uint32_t head, tail;
+            std::memcpy(&head, from, 4);
+            std::memcpy(&tail, from + n - 4, 4);
+            return head | std::uint64_t{tail} << (8 * (n - 4));
+        }
+        std::uint64_t w = 0;
+        for (std::size_t j = 0; j < n; ++j) w |= std::uint64_t{static_cast<unsigned char>(from[j])} << (8 * j);
+        return w;
+    };
+    const std::size_t n = s.size();
+    const std::uint64_t low = word(s.data(), n < 8 ? n : 8);
+    const std::uint64_t high = n > 8 ? word(s.data() + 8, n - 8) : 0;
+    return reinterpret_cast<Block>(_mm_set_epi64x(static_cast<long long>(high), static_cast<long long>(low)));
+#else
+    Block b{};
+    for (std::size_t j = 0; j < s.size(); ++j) b[j] = static_cast<unsigned char>(s[j]);
+    return b;
+#endif
+}
+
 // A search text of two to sixteen bytes, for the one sweep: a place where a
 // match can begin is looked for thirty-two bytes at a time, and each such
 // place is compared with the whole search text at once. Nothing is carried
@@ -227,12 +251,13 @@ public:
         : length_(search.size()),
           lanes_((std::uint32_t{1} << search.size()) - 1),
           start_(FoldedByte::of(foldLatinUpper(search[0])), FoldedByte::of(foldLatinUpper(search[1]))) {
-        for (std::size_t j = 0; j < length_; ++j) {
-            folded_[j] = foldLatinUpper(search[j]);
-            const FoldedByte b = FoldedByte::of(folded_[j]);
-            wanted_[j] = b.wanted;
-            ignored_[j] = b.ignored;
-        }
+        // The same folding as FoldedByte's, on all the bytes at once.
+        const Block b = shortTextBlock(search);
+        const Block latin = (Block)((Block)((b | 0x20) - 'a') < 26);
+        ignored_ = latin & 0x20;
+        wanted_ = b | ignored_;
+        const Block folded = wanted_ & ~ignored_;
+        std::memcpy(folded_, &folded, kBlock);
     }
 
     Bytes folded() const noexcept { return Bytes(folded_, length_); }
@@ -271,10 +296,7 @@ private:
     // Whether the search text is found at `at`, which leaves room for it.
     bool matchesAt(Bytes s, std::size_t at) const noexcept {
         if (at + kBlock <= s.size()) {
-            Block wanted, ignored;
-            std::memcpy(&wanted, wanted_, kBlock);
-            std::memcpy(&ignored, ignored_, kBlock);
-            const Block agree = (Block)((loadBlock(s.data() + at) | ignored) == wanted);
+            const Block agree = (Block)((loadBlock(s.data() + at) | ignored_) == wanted_);
             return (laneBits(agree) & lanes_) == lanes_;
         }
         for (std::size_t j = 0; j < length_; ++j)
@@ -285,10 +307,26 @@ private:
     std::size_t length_;
     std::uint32_t lanes_;  // one bit for each byte of the search text
     MatchStart start_;
-    alignas(kBlock) unsigned char wanted_[kBlock] = {};
-    alignas(kBlock) unsigned char ignored_[kBlock] = {};
-    char folded_[kBlock] = {};
+    // Per byte of the search text, zero past its end.
+    Block wanted_;
+    Block ignored_;
+    char folded_[kBlock];
 };
+
+// Whether `test` holds at some offset of s but the first, among those whose
+// byte folds to `byte`; a text of up to sixteen bytes is looked at whole.
+template <typename Test>
+bool anyOffsetPastFirst(Bytes s, FoldedByte byte, Test test) noexcept {
+    if (s.size() <= kBlock) {
+        const std::uint32_t lanes = (std::uint32_t{1} << s.size()) - 2;
+        for (std::uint32_t bits = laneBits(byte.matches(shortTextBlock(s))) & lanes; bits != 0; bits &= bits - 1)
+            if (test(static_cast<std::size_t>(std::countr_zero(bits)))) return true;
+        return false;
+    }
+    for (std::size_t i = 1; i < s.size(); ++i)
+        if (byte.matches(s[i]) && test(i)) return true;
+    return false;
+}
 
 // Whether no match of the search text can begin inside a replacement just
 // made, or in the bytes before it that the next pass looks at, other than at
@@ -312,12 +350,8 @@ bool replacementIsInert(Bytes foldedSearch, Bytes replacement) noexcept {
         return true;
     };
     // Only an offset whose first overlapping bytes agree is compared further.
-    const char replacementFirst = foldLatinUpper(replacement[0]);
-    for (std::size_t k = 1; k < m; ++k)
-        if (foldedSearch[k] == replacementFirst && agreesFrom(k)) return false;
-    for (std::size_t d = 1; d < r; ++d)
-        if (foldLatinUpper(replacement[d]) == foldedSearch[0] && agreesAt(d)) return false;
-    return true;
+    return !anyOffsetPastFirst(foldedSearch, FoldedByte::of(foldLatinUpper(replacement[0])), agreesFrom) &&
+           !anyOffsetPastFirst(replacement, FoldedByte::of(foldedSearch[0]), agreesAt);
 }
 
 // One byte for one: every byte that folds to the search byte becomes the
@@ -327,7 +361,7 @@ bool replacementIsInert(Bytes foldedSearch, Bytes replacement) noexcept {
 void replaceEachByte(const FoldedPattern& pattern, Bytes text, std::size_t first, char replacement,
                      ResultArea& out) noexcept {
     const FoldedByte search = FoldedByte::of(pattern.folded()[0]);
-    const Block substitute = Block{} + static_cast<unsigned char>(replacement);
+    const Block substitute = splat(static_cast<unsigned char>(replacement));
     char* to = out.tail();
     std::memcpy(to, text.data(), text.size());
     for (std::size_t i = first; i != Bytes::npos; i = pattern.nextStartIn(text, i)) {
