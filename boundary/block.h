@@ -5,6 +5,7 @@
 #define SANVEL_BOUNDARY_BLOCK_H
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -20,6 +21,35 @@ inline constexpr std::size_t kBlock = sizeof(Block);
     Block b;
     std::memcpy(&b, from, kBlock);
     return b;
+}
+
+// The n bytes (at most sixteen) from `from` on, zero past them. Built in
+// registers: bytes stored one by one, or by a copy of a length known only
+// at run time, and read back as one block stall the processor for longer
+// than a short text takes to go through.
+[[gnu::always_inline]] inline Block loadShortBlock(const void* from, std::size_t n) noexcept {
+    const auto* bytes = static_cast<const unsigned char*>(from);
+#if defined(__SSE2__)
+    // Up to eight bytes as one number, the first byte lowest (x86 is little-endian).
+    const auto word = [](const unsigned char* at, std::size_t count) -> std::uint64_t {
+        if (count >= 4) {
+            std::uint32_t head, tail;
+            std::memcpy(&head, at, 4);
+            std::memcpy(&tail, at + count - 4, 4);
+            return head | std::uint64_t{tail} << (8 * (count - 4));
+        }
+        std::uint64_t w = 0;
+        for (std::size_t j = 0; j < count; ++j) w |= std::uint64_t{at[j]} << (8 * j);
+        return w;
+    };
+    const std::uint64_t low = word(bytes, n < 8 ? n : 8);
+    const std::uint64_t high = n > 8 ? word(bytes + 8, n - 8) : 0;
+    return reinterpret_cast<Block>(_mm_set_epi64x(static_cast<long long>(high), static_cast<long long>(low)));
+#else
+    Block b{};
+    for (std::size_t j = 0; j < n; ++j) b[j] = bytes[j];
+    return b;
+#endif
 }
 
 // The byte in every lane. Spread from a 32-bit number: the compiler may pass

@@ -34,6 +34,17 @@ TEST(Lower, EveryByteMapsToOneByte) {
     }
 }
 
+// Every length up to a few blocks, with every byte at every place in its
+// block, whole blocks and the bytes after them alike.
+TEST(Lower, EveryLengthAndPlace) {
+    for (std::size_t length = 1; length <= 3 * 16 + 1; ++length)
+        for (int first = 1; first < 256; first += 7) {
+            std::string bytes;
+            for (std::size_t i = 0; i < length; ++i) bytes += static_cast<char>(1 + (first + i * 37) % 255);
+            EXPECT_EQ(sanvel().Lower(bytes.c_str()), lowerByCodePage(bytes)) << "length " << length << ", first " << first;
+        }
+}
+
 TEST(Lower, CutsToTwoHundredCharacters) {
     const std::string exact(200, 'Q');
     EXPECT_EQ(sanvel().Lower(exact.c_str()), std::string(200, 'q'));

@@ -13,11 +13,10 @@ namespace {
 // A row's name is lowered a block of sixteen bytes at a time: in two or
 // three steps instead of thirty.
 
-// Lowers a block of sixteen bytes: the two plain ranges with vector
-// arithmetic, and, only if the block has bytes of 0x80..0xBF, those from
-// the table.
-[[gnu::always_inline]] inline void lowerBlock(const unsigned char* from, unsigned char* to) noexcept {
-    const Block b = loadBlock(from);
+// Lowers a block of sixteen bytes, read from `from`, into `to`: the two
+// plain ranges with vector arithmetic, and, only if the block has bytes of
+// 0x80..0xBF, those from the table.
+[[gnu::always_inline]] inline void lowerBlock(Block b, const unsigned char* from, unsigned char* to) noexcept {
     const Block latin = (Block)((Block)(b - 'A') < 26);
     const Block cyrillic = (Block)((Block)(b - 0xC0) < 32);
     // The capitals outside A-Z and А-Я all lie in 0x80..0xBF.
@@ -46,14 +45,20 @@ void lower(Bytes text, ResultArea& out) noexcept {
     const auto* from = reinterpret_cast<const unsigned char*>(text.data());
     auto* to = reinterpret_cast<unsigned char*>(out.tail());
     std::size_t i = 0;
-    for (; i + kBlock <= taken; i += kBlock) lowerBlock(from + i, to + i);
-    if (i < taken) {
-        // The last few bytes go through a block of their own.
-        unsigned char last[kBlock] = {};
+    for (; i + kBlock <= taken; i += kBlock) lowerBlock(loadBlock(from + i), from + i, to + i);
+    if (i == taken) {
+        // Whole blocks only.
+    } else if (taken >= kBlock) {
+        // The last few bytes: the last sixteen again, lowered from the
+        // caller's text, so the bytes both blocks write are the same.
+        const std::size_t last = taken - kBlock;
+        lowerBlock(loadBlock(from + last), from + last, to + last);
+    } else {
+        // A text shorter than a block goes through a block of its own. The
+        // padding lanes are zero, which the table is never asked about.
         unsigned char lowered[kBlock];
-        std::memcpy(last, from + i, taken - i);
-        lowerBlock(last, lowered);
-        std::memcpy(to + i, lowered, taken - i);
+        lowerBlock(loadShortBlock(from, taken), from, lowered);
+        std::memcpy(to, lowered, taken);
     }
     out.commit(taken);
 }

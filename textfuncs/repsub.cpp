@@ -210,34 +210,6 @@ private:
     MatchStart start_;
 };
 
-// A text of at most sixteen bytes as one block, zero past its end. Built in
-// registers: sixteen one-byte stores read back as one block would stall the
-// processor for longer than the whole search of a short text takes.
-inline Block shortTextBlock(Bytes s) noexcept {
-#if defined(__SSE2__)
-    // Up to eight bytes as one number, the first byte lowest (x86 is little-endian).
-    const auto word = [](const char* from, std::size_t n) -> std::uint64_t {
-        if (n >= 4) {
-            std::uint32_t head, tail;
-            std::memcpy(&head, from, 4);
-            std::memcpy(&tail, from + n - 4, 4);
-            return head | std::uint64_t{tail} << (8 * (n - 4));
-        }
-        std::uint64_t w = 0;
-        for (std::size_t j = 0; j < n; ++j) w |= std::uint64_t{static_cast<unsigned char>(from[j])} << (8 * j);
-        return w;
-    };
-    const std::size_t n = s.size();
-    const std::uint64_t low = word(s.data(), n < 8 ? n : 8);
-    const std::uint64_t high = n > 8 ? word(s.data() + 8, n - 8) : 0;
-    return reinterpret_cast<Block>(_mm_set_epi64x(static_cast<long long>(high), static_cast<long long>(low)));
-#else
-    Block b{};
-    for (std::size_t j = 0; j < s.size(); ++j) b[j] = static_cast<unsigned char>(s[j]);
-    return b;
-#endif
-}
-
 // A search text of two to sixteen bytes, for the one sweep: a place where a
 // match can begin is looked for thirty-two bytes at a time, and each such
 // place is compared with the whole search text at once. Nothing is carried
@@ -252,7 +224,7 @@ public:
           lanes_((std::uint32_t{1} << search.size()) - 1),
           start_(FoldedByte::of(foldLatinUpper(search[0])), FoldedByte::of(foldLatinUpper(search[1]))) {
         // The same folding as FoldedByte's, on all the bytes at once.
-        const Block b = shortTextBlock(search);
+        const Block b = loadShortBlock(search.data(), search.size());
         const Block latin = (Block)((Block)((b | 0x20) - 'a') < 26);
         ignored_ = latin & 0x20;
         wanted_ = b | ignored_;
@@ -319,7 +291,7 @@ template <typename Test>
 bool anyOffsetPastFirst(Bytes s, FoldedByte byte, Test test) noexcept {
     if (s.size() <= kBlock) {
         const std::uint32_t lanes = (std::uint32_t{1} << s.size()) - 2;
-        for (std::uint32_t bits = laneBits(byte.matches(shortTextBlock(s))) & lanes; bits != 0; bits &= bits - 1)
+        for (std::uint32_t bits = laneBits(byte.matches(loadShortBlock(s.data(), s.size()))) & lanes; bits != 0; bits &= bits - 1)
             if (test(static_cast<std::size_t>(std::countr_zero(bits)))) return true;
         return false;
     }
