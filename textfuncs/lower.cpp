@@ -23,18 +23,11 @@ namespace {
     const Block rare = (Block)((Block)(b - 0x80) < 0x40);
     const Block lowered = b + ((latin | cyrillic) & 32);
     std::memcpy(to, &lowered, kBlock);
-    std::uint64_t halves[2];
-    std::memcpy(halves, &rare, kBlock);
     // Only the lanes that hold such a byte go through the table: a name
     // with one "Ё" costs one lookup.
-    for (std::size_t half = 0; half < 2; ++half) {
-        std::uint64_t lanes = halves[half];
-        while (lanes != 0) {
-            const auto lane = static_cast<std::size_t>(std::countr_zero(lanes)) / 8;
-            const std::size_t i = half * 8 + (std::endian::native == std::endian::little ? lane : 7 - lane);
-            to[i] = lower1251(from[i]);
-            lanes &= ~(std::uint64_t{0xFF} << (lane * 8));
-        }
+    for (std::uint32_t lanes = laneBits(rare); lanes != 0; lanes &= lanes - 1) {
+        const auto i = static_cast<std::size_t>(std::countr_zero(lanes));
+        to[i] = lower1251(from[i]);
     }
 }
 

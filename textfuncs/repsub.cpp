@@ -31,25 +31,6 @@ namespace {
 // Every pass settles a new position, and the text either never grows or is
 // given up once it passes the capacity, so the passes always end.
 
-// One bit per lane, set where the lane is set (lanes are all ones or all
-// zeros). SSE2 has an instruction for it, which the vector extensions do
-// not reach; elsewhere the lanes are gathered through two 64-bit halves.
-inline std::uint32_t laneBits(Block hits) noexcept {
-#if defined(__SSE2__)
-    return static_cast<std::uint32_t>(_mm_movemask_epi8(reinterpret_cast<__m128i>(hits)));
-#else
-    std::uint64_t halves[2];
-    std::memcpy(halves, &hits, kBlock);
-    std::uint32_t bits = 0;
-    for (std::size_t half = 0; half < 2; ++half)
-        for (std::size_t lane = 0; lane < 8; ++lane) {
-            const std::size_t shift = std::endian::native == std::endian::little ? lane * 8 : (7 - lane) * 8;
-            if ((halves[half] >> shift) & 1) bits |= std::uint32_t{1} << (half * 8 + lane);
-        }
-    return bits;
-#endif
-}
-
 // A byte of the search text as the text is scanned for it: the bytes that
 // fold to it. A Latin letter has two forms, which differ only in bit 0x20,
 // so both are found at once by setting that bit before comparing with the
