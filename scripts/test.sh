@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds SANVEL and runs every test: the Windows DLLs under Wine and in the
-# official Windows Firebird servers (all pinned versions, x86 and x64), the unit
-# tests under the sanitizers, a bounded fuzz run, a smoke run of the
-# benchmarks, the Debian package installed and purged (as root), and last
+# official Windows Firebird servers (all pinned versions, x86 and x64), the
+# unit tests under the sanitizers and without the x86 vector instructions, a
+# bounded fuzz run, a smoke run of the benchmarks, the Debian package
+# installed and purged (as root), and last
 # the unit tests through the loaded module and the SQL tests in a real
 # Firebird (embedded and as a server, both editions): Debian's and the
 # pinned official runtimes (packaging/firebird-runtimes.txt), which the
@@ -22,6 +23,12 @@ echo "== Sanitizers"
 bash "$here/scripts/sanitize.sh"
 echo "== Fuzzing, bounded"
 bash "$here/scripts/fuzz.sh" "${SANVEL_FUZZ_SECONDS:-50}"
+echo "== Plain code: the unit tests without the x86 vector instructions"
+# What a server on another processor (ARM64 Linux, say) runs: the helpers'
+# plain fallbacks, which no x86 build compiles otherwise.
+cmake -S "$here" -B "$build/plain" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS=-U__SSE2__ >/dev/null
+cmake --build "$build/plain" -j "$jobs" --target sanvel_tests >/dev/null
+"$build/plain/tests/sanvel_tests" --gtest_brief=1
 echo "== Benchmarks build and start"
 bash "$here/bench/smoke.sh"
 if [ "$(id -u)" -eq 0 ]; then
