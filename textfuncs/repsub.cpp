@@ -21,8 +21,8 @@ namespace {
 //   - The text is rewritten in place in the result area itself whenever it
 //     fits there (see WorkingText); the caller's text is only read.
 //   - Settled positions are a set of numbers, kept as one flag per
-//     position; the flags are cleared only as far as the furthest position
-//     settled so far, since no flag beyond it is ever read.
+//     position; the flags are cleared only a little past the furthest
+//     position settled so far, since no flag beyond it is ever read.
 //   - Matches are found with Knuth-Morris-Pratt over the folded bytes, so a
 //     pass costs the bytes it looks at, whatever the search text is; a place
 //     where a match can start is looked for sixteen bytes at a time.
@@ -113,6 +113,34 @@ std::size_t nextStart(Bytes s, std::size_t from, const MatchStart& start) noexce
     return Bytes::npos;
 }
 
+// A search text's first sixteen bytes, or all of a shorter one, as one
+// block, each byte as FoldedByte holds it, zero past the text: a place in
+// the text is compared with all of them at once.
+struct FoldedBlock {
+    Block wanted;
+    Block ignored;
+    std::uint32_t lanes;  // one bit for each byte held
+
+    explicit FoldedBlock(Bytes search) noexcept {
+        const std::size_t n = search.size() < kBlock ? search.size() : kBlock;
+        lanes = static_cast<std::uint32_t>((std::uint64_t{1} << n) - 1);
+        // The same folding as FoldedByte's, on all the bytes at once.
+        const Block b = loadShortBlock(search.data(), n);
+        const Block latin = (Block)((Block)((b | 0x20) - 'a') < 26);
+        ignored = latin & 0x20;
+        wanted = b | ignored;
+    }
+
+    Block folded() const noexcept { return wanted & ~ignored; }
+
+    // Whether the bytes from `at` on, of which there are at least sixteen,
+    // begin with the bytes held.
+    bool startsAt(const char* at) const noexcept {
+        const Block agree = (Block)((loadBlock(at) | ignored) == wanted);
+        return (laneBits(agree) & lanes) == lanes;
+    }
+};
+
 // The folded search text and its Knuth-Morris-Pratt border table.
 class FoldedPattern {
 public:
@@ -121,7 +149,8 @@ public:
           border_(border),
           length_(search.size()),
           start_(FoldedByte::of(foldLatinUpper(search[0])),
-                 search.size() > 1 ? FoldedByte::of(foldLatinUpper(search[1])) : FoldedByte::any()) {
+                 search.size() > 1 ? FoldedByte::of(foldLatinUpper(search[1])) : FoldedByte::any()),
+          head_(search) {
         for (std::size_t i = 0; i < length_; ++i) folded_[i] = foldLatinUpper(search[i]);
         border_[0] = 0;
         std::uint32_t k = 0;
@@ -146,7 +175,7 @@ public:
                     if (!start_.at(s, i) && (i = nextStart(s, i + 1, start_)) == Bytes::npos) break;
                     // A whole match in this piece is compared at once, without
                     // the table; anything else takes the byte-by-byte way.
-                    if (i + length_ <= s.size() && matchesAt(s.data() + i)) {
+                    if (i + length_ <= s.size() && matchesAt(s, i)) {
                         const std::size_t offset = pieceOffset + i;
                         if (accept(offset)) return offset;
                         matched = border_[length_ - 1];
@@ -179,9 +208,11 @@ public:
     }
 
 private:
-    bool matchesAt(const char* at) const noexcept {
+    // Whether the search text is found at `at`, which leaves room for it.
+    bool matchesAt(Bytes s, std::size_t at) const noexcept {
+        if (length_ <= kBlock && at + kBlock <= s.size()) return head_.startsAt(s.data() + at);
         for (std::size_t j = 0; j < length_; ++j)
-            if (foldLatinUpper(at[j]) != folded_[j]) return false;
+            if (foldLatinUpper(s[at + j]) != folded_[j]) return false;
         return true;
     }
 
@@ -189,6 +220,7 @@ private:
     std::uint32_t* border_;
     std::size_t length_;
     MatchStart start_;
+    FoldedBlock head_;
 };
 
 // A search text of two to sixteen bytes, for the one sweep: a place where a
@@ -202,14 +234,9 @@ public:
 
     explicit ShortPattern(Bytes search) noexcept
         : length_(search.size()),
-          lanes_((std::uint32_t{1} << search.size()) - 1),
-          start_(FoldedByte::of(foldLatinUpper(search[0])), FoldedByte::of(foldLatinUpper(search[1]))) {
-        // The same folding as FoldedByte's, on all the bytes at once.
-        const Block b = loadShortBlock(search.data(), search.size());
-        const Block latin = (Block)((Block)((b | 0x20) - 'a') < 26);
-        ignored_ = latin & 0x20;
-        wanted_ = b | ignored_;
-        const Block folded = wanted_ & ~ignored_;
+          start_(FoldedByte::of(foldLatinUpper(search[0])), FoldedByte::of(foldLatinUpper(search[1]))),
+          whole_(search) {
+        const Block folded = whole_.folded();
         std::memcpy(folded_, &folded, kBlock);
     }
 
@@ -248,21 +275,15 @@ private:
 
     // Whether the search text is found at `at`, which leaves room for it.
     bool matchesAt(Bytes s, std::size_t at) const noexcept {
-        if (at + kBlock <= s.size()) {
-            const Block agree = (Block)((loadBlock(s.data() + at) | ignored_) == wanted_);
-            return (laneBits(agree) & lanes_) == lanes_;
-        }
+        if (at + kBlock <= s.size()) return whole_.startsAt(s.data() + at);
         for (std::size_t j = 0; j < length_; ++j)
-            if ((static_cast<unsigned char>(s[at + j]) | ignored_[j]) != wanted_[j]) return false;
+            if ((static_cast<unsigned char>(s[at + j]) | whole_.ignored[j]) != whole_.wanted[j]) return false;
         return true;
     }
 
     std::size_t length_;
-    std::uint32_t lanes_;  // one bit for each byte of the search text
     MatchStart start_;
-    // Per byte of the search text, zero past its end.
-    Block wanted_;
-    Block ignored_;
+    FoldedBlock whole_;
     char folded_[kBlock];
 };
 
@@ -484,26 +505,31 @@ private:
     Bytes rest_;
 };
 
-// The positions settled so far, as flags cleared only up to the furthest.
+// The positions settled so far, as flags cleared a stretch at a time, a
+// little past the furthest: most passes settle a position a few bytes on,
+// and a call to clear each one's few bytes would cost more than the pass.
 class SettledPositions {
 public:
-    explicit SettledPositions(unsigned char* flags) noexcept : flags_(flags) {}
+    // Flags for the positions 1 to size - 1.
+    SettledPositions(unsigned char* flags, std::size_t size) noexcept : flags_(flags), size_(size) {}
 
-    bool contains(std::size_t position) const noexcept { return position <= furthest_ && flags_[position] != 0; }
+    bool contains(std::size_t position) const noexcept { return position <= cleared_ && flags_[position] != 0; }
 
     void add(std::size_t position) noexcept {
-        // Most passes settle a position a few bytes further on.
-        if (position > furthest_ + 16) {
-            std::memset(flags_ + furthest_ + 1, 0, position - furthest_);
-            furthest_ = position;
+        if (position > cleared_) {
+            const std::size_t upTo = position + kStretch < size_ ? position + kStretch : size_ - 1;
+            std::memset(flags_ + cleared_ + 1, 0, upTo - cleared_);
+            cleared_ = upTo;
         }
-        for (; furthest_ < position; ++furthest_) flags_[furthest_ + 1] = 0;
         flags_[position] = 1;
     }
 
 private:
+    static constexpr std::size_t kStretch = 64;
+
     unsigned char* flags_;
-    std::size_t furthest_ = 0;
+    std::size_t size_;
+    std::size_t cleared_ = 0;  // the flags from 1 to here hold
 };
 
 // Where a call's working memory goes, carved out of one block.
@@ -578,7 +604,7 @@ void replaceAll(Bytes text, Bytes search, Bytes replacement, ResultArea& out, Sc
     }
 
     WorkingText working(inResultArea ? out.tail() : ownArea, longest, text);
-    SettledPositions settled(flags);
+    SettledPositions settled(flags, layout.settledBytes);
     std::size_t lookFrom = 0;  // 0-based offset where the pass started
     do {
         const std::size_t position = lookFrom + offset + 1;
