@@ -186,6 +186,34 @@ TEST(RepSub, LongerSearchTextsAgreeWithTheLiteralPasses) {
     }
 }
 
+// A replacement as long as the search text: the rewritten text takes the
+// whole of its working area, so the pieces that the passes move back and
+// forth overlap where they are moved from and to.
+TEST(RepSub, PassesInAnAreaTheTextFills) {
+    constexpr std::size_t kCapacity = 40;
+    char area[kCapacity + 1];
+    const auto agree = [&](const std::string& text, const std::string& search, const std::string& replacement) {
+        const auto expected = repSubByPasses(text, search, replacement, kCapacity);
+        ResultArea out(area, kCapacity);
+        replaceAll(text, search, replacement, out, Scratch{nullptr, 0});
+        return out.view() == (expected ? *expected : text.substr(0, kCapacity));
+    };
+    // Moves of nine bytes or more onto bytes of their own.
+    EXPECT_TRUE(agree("baABAAabBbaBBAaBAaaBABAbABBAB", "AbB", "bBb"));
+    EXPECT_TRUE(agree("BbbbAaBbBbabBbBbB", "aBBbBb", "BABbBb"));
+
+    RandomInputs inputs(seed() + 3);
+    const std::size_t count = caseCount("SANVEL_REPSUB_CASES", 20000);
+    for (std::size_t i = 0; i < count; ++i) {
+        inputs.next();
+        const std::string text = inputs.draw(kCapacity), search = inputs.draw(8);
+        std::string replacement = inputs.replacementFor(search).substr(0, search.size());
+        while (replacement.size() < search.size()) replacement += search[replacement.size()];
+        ASSERT_TRUE(agree(text, search, replacement))
+            << "case " << i << ": [" << text << "] [" << search << "] [" << replacement << "]";
+    }
+}
+
 // The same through the exported entry point and its full capacity, on texts
 // long enough that the passes revisit and slide a lot. The replacement is at
 // most as long as the search text: a runaway would take the literal passes

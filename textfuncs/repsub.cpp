@@ -354,25 +354,39 @@ void replaceEachByte(const FoldedPattern& pattern, Bytes text, std::size_t first
     out.commit(text.size());
 }
 
+// Copies up to sixteen bytes as at most two pieces of a fixed size, the
+// second of which may overlap the first; both are read before either is
+// written, so the places may overlap too.
+inline void moveFewBytes(char* to, const char* from, std::size_t n) noexcept {
+    if (n >= 8) {
+        std::uint64_t head, tail;
+        std::memcpy(&head, from, 8);
+        std::memcpy(&tail, from + n - 8, 8);
+        std::memcpy(to, &head, 8);
+        std::memcpy(to + n - 8, &tail, 8);
+    } else if (n >= 4) {
+        std::uint32_t head, tail;
+        std::memcpy(&head, from, 4);
+        std::memcpy(&tail, from + n - 4, 4);
+        std::memcpy(to, &head, 4);
+        std::memcpy(to + n - 4, &tail, 4);
+    } else if (n > 0) {
+        const char first = from[0], middle = from[n / 2], last = from[n - 1];
+        to[0] = first;
+        to[n / 2] = middle;
+        to[n - 1] = last;
+    }
+}
+
 // Copies n bytes between places that do not overlap; a piece of up to 128
 // bytes is copied as fixed-size pieces, the last of which may overlap the
 // one before, which costs less than a call to memcpy.
 inline void copyBytes(char* to, const char* from, std::size_t n) noexcept {
     if (n < 4) {
         for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
-    } else if (n >= 8 && n <= 16) {
-        std::uint64_t head, tail;
-        std::memcpy(&head, from, 8);
-        std::memcpy(&tail, from + n - 8, 8);
-        std::memcpy(to, &head, 8);
-        std::memcpy(to + n - 8, &tail, 8);
-    } else if (n < 8) {
-        std::uint32_t head, tail;
-        std::memcpy(&head, from, 4);
-        std::memcpy(&tail, from + n - 4, 4);
-        std::memcpy(to, &head, 4);
-        std::memcpy(to + n - 4, &tail, 4);
-    } else if (n > 16 && n <= 8 * kBlock) {
+    } else if (n <= 16) {
+        moveFewBytes(to, from, n);
+    } else if (n <= 8 * kBlock) {
         for (std::size_t i = 0; i + kBlock < n; i += kBlock) {
             const Block piece = loadBlock(from + i);
             std::memcpy(to + i, &piece, kBlock);
@@ -427,13 +441,10 @@ void replaceEachInOneSweep(const Pattern& pattern, Bytes text, std::size_t offse
 // Copies n bytes between places that may overlap; most moves here are a
 // few bytes, for which a call to memmove would cost more than the move.
 inline void moveBytes(char* to, const char* from, std::size_t n) noexcept {
-    if (n > 16) {
+    if (n > 16)
         std::memmove(to, from, n);
-    } else if (to < from) {
-        for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
-    } else {
-        for (std::size_t i = n; i > 0; --i) to[i - 1] = from[i - 1];
-    }
+    else
+        moveFewBytes(to, from, n);
 }
 
 // The text as the passes rewrite it, split at a point:
