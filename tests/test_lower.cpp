@@ -41,7 +41,8 @@ TEST(Lower, EveryLengthAndPlace) {
         for (int first = 1; first < 256; first += 7) {
             std::string bytes;
             for (std::size_t i = 0; i < length; ++i) bytes += static_cast<char>(1 + (first + i * 37) % 255);
-            EXPECT_EQ(sanvel().Lower(bytes.c_str()), lowerByCodePage(bytes)) << "length " << length << ", first " << first;
+            EXPECT_EQ(sanvel().Lower(bytes.c_str()), lowerByCodePage(bytes))
+                << "length " << length << ", first " << first;
         }
 }
 

@@ -292,8 +292,9 @@ private:
 template <typename Test>
 bool anyOffsetPastFirst(Bytes s, FoldedByte byte, Test test) noexcept {
     if (s.size() <= kBlock) {
-        const std::uint32_t lanes = (std::uint32_t{1} << s.size()) - 2;
-        for (std::uint32_t bits = laneBits(byte.matches(loadShortBlock(s.data(), s.size()))) & lanes; bits != 0; bits &= bits - 1)
+        const std::uint32_t pastFirst = (std::uint32_t{1} << s.size()) - 2;
+        const std::uint32_t found = laneBits(byte.matches(loadShortBlock(s.data(), s.size())));
+        for (std::uint32_t bits = found & pastFirst; bits != 0; bits &= bits - 1)
             if (test(static_cast<std::size_t>(std::countr_zero(bits)))) return true;
         return false;
     }
