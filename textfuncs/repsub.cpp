@@ -75,6 +75,11 @@ struct MatchStart {
         return (Block)((loadBlock(from) | firstIgnored) == firstWanted) &
                (Block)((loadBlock(from + 1) | secondIgnored) == secondWanted);
     }
+    // One bit for each of the thirty-two places from `from` on where a match
+    // can begin (the byte after them is read too).
+    std::uint32_t inTwoBlocks(const char* from) const noexcept {
+        return laneBits(in(from)) | laneBits(in(from + kBlock)) << 16;
+    }
 };
 
 // The next offset in s, from a given one on, where a match can begin, or
@@ -101,7 +106,7 @@ std::size_t nextStart(Bytes s, std::size_t from, const MatchStart& start) noexce
     // Two blocks per step while the text lasts (and its follower byte): one
     // test for both.
     for (; i + 2 * kBlock < s.size(); i += 2 * kBlock) {
-        const std::uint32_t bits = laneBits(start.in(s.data() + i)) | laneBits(start.in(s.data() + i + kBlock)) << 16;
+        const std::uint32_t bits = start.inTwoBlocks(s.data() + i);
         if (bits != 0) return i + static_cast<std::size_t>(std::countr_zero(bits));
     }
     for (; i + kBlock < s.size(); i += kBlock) {
@@ -249,8 +254,7 @@ public:
         std::size_t i = from;
         // Each test reads one byte past its block (the second byte of a start).
         for (; i + 2 * kBlock < s.size(); i += 2 * kBlock) {
-            const std::uint32_t bits = laneBits(start_.in(s.data() + i)) | laneBits(start_.in(s.data() + i + kBlock)) << 16;
-            const std::size_t found = firstMatchAmong(s, i, bits, last);
+            const std::size_t found = firstMatchAmong(s, i, start_.inTwoBlocks(s.data() + i), last);
             if (found != Bytes::npos || i + 2 * kBlock > last) return found;
         }
         for (; i + kBlock < s.size(); i += kBlock) {
@@ -413,13 +417,13 @@ void replaceEachInOneSweep(const Pattern& pattern, Bytes text, std::size_t offse
     std::size_t written = 0;  // bytes of the result in the area
     std::size_t length = text.size();
     std::size_t copied = 0;  // bytes of text done with
+    const bool grows = replacement.size() > search.size();
     while (offset != Bytes::npos) {
         length = length - search.size() + replacement.size();
         const std::size_t kept = offset - copied;
         // The result is never shorter than what is written of it, and a
         // growing text never gets shorter: once either is over the capacity,
         // the text is given up.
-        const bool grows = replacement.size() > search.size();
         if (written + kept + replacement.size() > capacity || (grows && length > capacity)) {
             length = capacity + 1;
             break;
@@ -462,7 +466,6 @@ public:
         : area_(area), size_(size), point_(0), returnedFrom_(size), rest_(text) {}
 
     std::size_t length() const noexcept { return point_ + returnedSize() + rest_.size(); }
-    std::size_t point() const noexcept { return point_; }
     Bytes beforePoint(std::size_t from) const noexcept { return Bytes(area_ + from, point_ - from); }
     Bytes returned() const noexcept { return Bytes(area_ + returnedFrom_, returnedSize()); }
     Bytes rest() const noexcept { return rest_; }
@@ -602,8 +605,7 @@ void replaceAll(Bytes text, Bytes search, Bytes replacement, ResultArea& out, Sc
 
     const FoldedPattern pattern(search, folded, border);
     if (!isShort) {
-        const Bytes whole[] = {text};
-        offset = pattern.findFirst(whole, [](std::size_t) { return true; });
+        offset = pattern.nextMatch(text, 0);
         if (offset == Bytes::npos) return unchanged();
     }
     // A short search text got here only with a replacement that is not inert.
