@@ -103,52 +103,13 @@ void fill(Connection& db, long rows) {
                "ENTRY_POINT 'IB_UDF_strlen' MODULE_NAME 'ib_udf'");
 }
 
-std::string interpret(const ISC_STATUS* status) {
-    std::string message;
-    char line[512];
-    const ISC_STATUS* vector = status;
-    while (fb_interpret(line, sizeof line, &vector) > 0) message += (message.empty() ? "" : "; ") + std::string(line);
-    return message;
-}
-
-void createDatabase(const std::string& path) {
-    ISC_STATUS_ARRAY status;
-    isc_db_handle db = 0;
-    isc_tr_handle transaction = 0;
-    const std::string statement = "CREATE DATABASE '" + path + "' DEFAULT CHARACTER SET WIN1251";
-    if (isc_dsql_execute_immediate(status, &db, &transaction, 0, statement.c_str(), SQL_DIALECT_V6, nullptr))
-        throw std::runtime_error(interpret(status));
-    isc_detach_database(status, &db);
-}
-
-// The statements of a declarations script: comments taken out, split at
-// each ";" outside a quoted text. The scripts use no SET TERM; their COMMIT
-// is left out, since every statement here commits on its own.
+// A declarations script's statements.
 std::vector<std::string> statements(const std::string& path) {
     std::ifstream in(path);
     if (!in) throw std::runtime_error("cannot read " + path);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    const std::string script = buffer.str();
-    std::vector<std::string> result;
-    std::string current;
-    bool quoted = false;
-    for (std::size_t i = 0; i < script.size(); ++i) {
-        if (!quoted && script.compare(i, 2, "/*") == 0) {
-            const std::size_t end = script.find("*/", i + 2);
-            i = end == std::string::npos ? script.size() : end + 1;
-            continue;
-        }
-        if (script[i] == '\'') quoted = !quoted;
-        if (!quoted && script[i] == ';') {
-            const std::size_t first = current.find_first_not_of(" \t\r\n");
-            if (first != std::string::npos && current.compare(first, 6, "COMMIT") != 0) result.push_back(current);
-            current.clear();
-        } else {
-            current += script[i];
-        }
-    }
-    return result;
+    std::stringstream script;
+    script << in.rdbuf();
+    return sanvel::sql::statementsOf(script.str());
 }
 
 // Both editions side by side: the UDR functions renamed UDR_<name>.
@@ -202,7 +163,7 @@ int main(int argc, char** argv) {
     const std::string declarations = argc > 4 ? argv[4] : SANVEL_SOURCE_DIR "/sql";
     try {
         if (!fileExists(database)) {
-            createDatabase(database);
+            sanvel::sql::createDatabase(database, "WIN1251");
             Connection db(database, "WIN1251");
             declareBothEditions(db, declarations);
             fill(db, rows);

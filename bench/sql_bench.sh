@@ -31,12 +31,6 @@ SANVEL_FIREBIRD_ROOT="$installed" bash "$here/scripts/fbroot.sh" "$root" "$build
 udf_access="UdfAccess = Restrict $build"
 [ -d "$installed/UDF" ] && udf_access="$udf_access;$installed/UDF"
 echo "$udf_access" > "$root/firebird.conf"
-# The official 3.0 client and 4.0 engine are linked against libtommath.so.0;
-# Debian has the same library as libtommath.so.1.
-system_tommath=/usr/lib/x86_64-linux-gnu/libtommath.so.1
-if [ -e "$system_tommath" ] && [ ! -e /usr/lib/x86_64-linux-gnu/libtommath.so.0 ]; then
-    ln -sf "$system_tommath" "$root/libtommath.so.0"
-fi
 
 database="$build/people_${label}_$rows.fdb"
 FIREBIRD="$root" LD_LIBRARY_PATH="$root${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" \

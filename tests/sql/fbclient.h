@@ -53,6 +53,11 @@ private:
 // have no isql.
 void createDatabase(const std::string& path, const std::string& charset);
 
+// The statements of a declarations script as isql runs them: comments
+// dropped, split at each ';' outside a quoted text (the scripts use no SET
+// TERM). COMMIT is left out: every statement commits on its own here.
+std::vector<std::string> statementsOf(const std::string& script);
+
 // An SQL string literal of any text: quotes doubled.
 std::string literal(const std::string& text);
 

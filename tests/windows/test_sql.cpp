@@ -188,39 +188,6 @@ std::string readFile(const std::string& path) {
     return text.str();
 }
 
-// The statements of a declarations script as isql runs them: comments
-// dropped, split at each ';' outside a quoted text. COMMIT is left out:
-// every statement commits on its own here.
-std::vector<std::string> statementsOf(const std::string& script) {
-    std::vector<std::string> statements;
-    std::string current;
-    for (std::size_t i = 0; i < script.size(); ++i) {
-        const char c = script[i];
-        if (c == '/' && script.compare(i, 2, "/*") == 0) {
-            const std::size_t end = script.find("*/", i + 2);
-            i = end == std::string::npos ? script.size() : end + 1;
-        } else if (c == '-' && script.compare(i, 2, "--") == 0) {
-            const std::size_t end = script.find('\n', i);
-            i = end == std::string::npos ? script.size() : end;
-        } else if (c == '\'') {
-            const std::size_t end = script.find('\'', i + 1);
-            const std::size_t last = end == std::string::npos ? script.size() - 1 : end;
-            current += script.substr(i, last - i + 1);
-            i = last;
-        } else if (c == ';') {
-            const std::size_t first = current.find_first_not_of(" \t\r\n");
-            if (first != std::string::npos) {
-                const std::string statement = current.substr(first, current.find_last_not_of(" \t\r\n") - first + 1);
-                if (statement != "COMMIT") statements.push_back(statement);
-            }
-            current.clear();
-        } else {
-            current += c;
-        }
-    }
-    return statements;
-}
-
 struct Edition {
     const char* name;
     const char* script;
