@@ -134,6 +134,21 @@ std::uint32_t seed() {
     return value != nullptr ? static_cast<std::uint32_t>(std::strtoul(value, nullptr, 10)) : 1251u;
 }
 
+// Whether the core, in an area of `capacity` bytes and with the given lent
+// memory, gives what the literal passes give: their result, or the text
+// cut to the capacity where they give up.
+testing::AssertionResult agreesWithThePasses(const std::string& text, const std::string& search,
+                                             const std::string& replacement, std::size_t capacity, Scratch scratch) {
+    const auto expected = repSubByPasses(text, search, replacement, capacity);
+    const std::string wanted = expected ? *expected : text.substr(0, capacity);
+    std::string area(capacity + 1, '\0');
+    ResultArea out(area.data(), capacity);
+    replaceAll(text, search, replacement, out, scratch);
+    if (out.view() == wanted) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "[" << text << "] [" << search << "] [" << replacement << "] gave ["
+                                       << out.view() << "], the passes [" << wanted << "]";
+}
+
 // A small capacity makes the passes run past it often, so the core is
 // compared with the literal passes at the edge of its area as well as inside;
 // some texts are longer than the area and shrink into it or not, and some
@@ -145,19 +160,15 @@ TEST(RepSub, AgreesWithTheLiteralPassesOnRandomInputs) {
     const std::size_t count = caseCount("SANVEL_REPSUB_CASES", 20000);
     constexpr std::size_t kCapacity = 40;
     alignas(8) unsigned char scratchBytes[256];
-    char area[kCapacity + 1];
     for (std::size_t i = 0; i < count; ++i) {
         inputs.next();
         const std::string text = inputs.draw(i % 4 == 0 ? 90 : 30), search = inputs.draw(3);
         const std::string replacement = inputs.replacementFor(search);
-        const auto expected = repSubByPasses(text, search, replacement, kCapacity);
         // Lent memory of three sizes: ample, too small (the call borrows
         // from the heap) and none.
         const std::size_t lent = i % 3 == 0 ? sizeof scratchBytes : (i % 3 == 1 ? 24 : 0);
-        ResultArea out(area, kCapacity);
-        replaceAll(text, search, replacement, out, Scratch{scratchBytes, lent});
-        ASSERT_EQ(out.view(), expected ? *expected : text.substr(0, kCapacity))
-            << "case " << i << ": [" << text << "] [" << search << "] [" << replacement << "]";
+        ASSERT_TRUE(agreesWithThePasses(text, search, replacement, kCapacity, Scratch{scratchBytes, lent}))
+            << "case " << i;
     }
 }
 
@@ -168,7 +179,6 @@ TEST(RepSub, LongerSearchTextsAgreeWithTheLiteralPasses) {
     RandomInputs inputs(seed() + 2);
     const std::size_t count = caseCount("SANVEL_REPSUB_CASES", 20000) / 4;
     constexpr std::size_t kCapacity = 120;
-    char area[kCapacity + 1];
     for (std::size_t i = 0; i < count; ++i) {
         inputs.next();
         const std::string text = inputs.draw(100);
@@ -178,11 +188,7 @@ TEST(RepSub, LongerSearchTextsAgreeWithTheLiteralPasses) {
         for (char& c : search)
             if (inputs.random() % 4 == 0 && ((c | 0x20) >= 'a' && (c | 0x20) <= 'z')) c ^= 0x20;
         const std::string replacement = inputs.replacementFor(search);
-        const auto expected = repSubByPasses(text, search, replacement, kCapacity);
-        ResultArea out(area, kCapacity);
-        replaceAll(text, search, replacement, out, Scratch{nullptr, 0});
-        ASSERT_EQ(out.view(), expected ? *expected : text.substr(0, kCapacity))
-            << "case " << i << ": [" << text << "] [" << search << "] [" << replacement << "]";
+        ASSERT_TRUE(agreesWithThePasses(text, search, replacement, kCapacity, Scratch{nullptr, 0})) << "case " << i;
     }
 }
 
@@ -191,12 +197,8 @@ TEST(RepSub, LongerSearchTextsAgreeWithTheLiteralPasses) {
 // forth overlap where they are moved from and to.
 TEST(RepSub, PassesInAnAreaTheTextFills) {
     constexpr std::size_t kCapacity = 40;
-    char area[kCapacity + 1];
-    const auto agree = [&](const std::string& text, const std::string& search, const std::string& replacement) {
-        const auto expected = repSubByPasses(text, search, replacement, kCapacity);
-        ResultArea out(area, kCapacity);
-        replaceAll(text, search, replacement, out, Scratch{nullptr, 0});
-        return out.view() == (expected ? *expected : text.substr(0, kCapacity));
+    const auto agree = [](const std::string& text, const std::string& search, const std::string& replacement) {
+        return agreesWithThePasses(text, search, replacement, kCapacity, Scratch{nullptr, 0});
     };
     // Moves of nine bytes or more onto bytes of their own.
     EXPECT_TRUE(agree("baABAAabBbaBBAaBAaaBABAbABBAB", "AbB", "bBb"));
@@ -209,8 +211,7 @@ TEST(RepSub, PassesInAnAreaTheTextFills) {
         const std::string text = inputs.draw(kCapacity), search = inputs.draw(8);
         std::string replacement = inputs.replacementFor(search).substr(0, search.size());
         while (replacement.size() < search.size()) replacement += search[replacement.size()];
-        ASSERT_TRUE(agree(text, search, replacement))
-            << "case " << i << ": [" << text << "] [" << search << "] [" << replacement << "]";
+        ASSERT_TRUE(agree(text, search, replacement)) << "case " << i;
     }
 }
 

@@ -59,11 +59,27 @@ int run(const std::vector<std::string>& command, const std::vector<std::string>&
     int status = 0;
     waitpid(pid, &status, 0);
     if (output != nullptr) {
-        std::ifstream in(capture);
-        output->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        *output = readFile(capture);
         std::remove(capture.c_str());
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string moduleDir(const char* variable) {
+    const char* installed = std::getenv(variable);
+    return installed != nullptr ? installed : SANVEL_MODULE_DIR;
+}
+
+int makePrivateRoot(const std::string& root) {
+    const char* given = std::getenv("FIREBIRD");
+    return run({"bash", SANVEL_FBROOT_SCRIPT, root, moduleDir("SANVEL_TEST_UDF_DIR"), moduleDir("SANVEL_TEST_UDR_DIR")},
+               given != nullptr ? std::vector<std::string>{std::string("SANVEL_FIREBIRD_ROOT=") + given}
+                                : std::vector<std::string>{});
 }
 
 std::string shippedScript(const std::string& name) {

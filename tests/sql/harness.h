@@ -22,6 +22,18 @@ std::string testFileName();
 int run(const std::vector<std::string>& command, const std::vector<std::string>& environment = {},
         std::string* output = nullptr);
 
+// A file's whole contents; empty when it cannot be read.
+std::string readFile(const std::string& path);
+
+// The folder a module is loaded from: the installed one the package test
+// names in the environment variable, or the build's.
+std::string moduleDir(const char* variable);
+
+// Makes a private server root with scripts/fbroot.sh, a copy of the root the
+// test run is given (FIREBIRD; Debian's when unset), allowing the modules'
+// folders; its exit code.
+int makePrivateRoot(const std::string& root);
+
 // The shipped declaration scripts, in sql/.
 inline constexpr const char* kLegacyScript = "declare_sanvel.sql";
 inline constexpr const char* kUdrScript = "declare_sanvel_udr.sql";

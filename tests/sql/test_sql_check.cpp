@@ -20,23 +20,19 @@
 namespace sanvel::sql {
 namespace {
 
-// The folder the legacy module is loaded from: the build's, or the installed
-// one when the package test points the suite there.
-std::string moduleDir() {
-    const char* installed = std::getenv("SANVEL_TEST_UDF_DIR");
-    return installed != nullptr ? installed : SANVEL_MODULE_DIR;
+// What the check prints on a database, as isql prints it.
+std::string checkOutput(const std::string& database) {
+    const std::string out = database + ".check.txt";
+    std::remove(out.c_str());
+    if (run({SANVEL_ISQL, "-q", "-bail", "-i", shippedScript("check_sanvel.sql"), "-o", out, database}) != 0)
+        throw std::runtime_error("the check failed on " + database);
+    return readFile(out);
 }
-
-std::string checkScript() { return shippedScript("check_sanvel.sql"); }
 
 // The check's output with wrapped lines joined and each run of blanks made
 // one blank.
 std::vector<std::string> runCheck(const std::string& database) {
-    const std::string out = database + ".check.txt";
-    std::remove(out.c_str());
-    if (run({SANVEL_ISQL, "-q", "-bail", "-i", checkScript(), "-o", out, database}) != 0)
-        throw std::runtime_error("the check failed on " + database);
-    std::ifstream in(out);
+    std::istringstream in(checkOutput(database));
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) {
         const bool continued = line.rfind("        ", 0) == 0 && !lines.empty();
@@ -83,13 +79,26 @@ struct Case {
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
 std::string withModuleDir(std::string text) {
-    return std::regex_replace(text, std::regex("\\{module_dir\\}"), moduleDir());
+    return std::regex_replace(text, std::regex("\\{module_dir\\}"), moduleDir("SANVEL_TEST_UDF_DIR"));
+}
+
+// The lines a case expects, its module folder filled in.
+std::vector<std::string> expectedVerdicts(const Case& c) {
+    std::vector<std::string> expected;
+    for (const auto& line : c.expected) expected.push_back(withModuleDir(line));
+    return expected;
 }
 
 const std::string kFreeIt =
     "the result is FREE_IT, but the module's results are not the server's to free: Firebird 3 and later refuse "
     "every call (\"Bad written UDF detected\"), older servers corrupt their memory; declare it without FREE_IT";
 const std::string kAllNineOk = "Every one of the nine entry points is declared.";
+const std::string kAllNineFine = "Summary: 9 functions, 9 ok, 0 with warnings, 0 with errors.";
+// What the check prints for the shipped legacy declarations.
+const std::vector<std::string> kShippedLegacyVerdicts = {
+    "GETAGE GetAge ok", "GETAGESTR GetAgeStr ok", "GETALIAS GetAlias ok", "GETBRIGADA GetBrigada ok",
+    "GETFIO GetFio ok", "GETHBS GetHBS ok", "GETPALATA GetPalata ok", "LOWER1251 Lower ok", "REPSUB RepSub ok",
+    kAllNineOk, kAllNineFine};
 
 // Texts without a character set beside one with it: the same declarations
 // are wrong in a UTF8 database and right in a NONE one.
@@ -100,19 +109,13 @@ DECLARE EXTERNAL FUNCTION LOWER1251 CSTRING(200) CHARACTER SET WIN1251
     RETURNS CSTRING(200) CHARACTER SET WIN1251 ENTRY_POINT 'Lower' MODULE_NAME 'SANVEL';)";
 
 const Case kCases[] = {
-    {"Shipped", "WIN1251", {kLegacyScript}, "",
-     {"GETAGE GetAge ok", "GETAGESTR GetAgeStr ok", "GETALIAS GetAlias ok", "GETBRIGADA GetBrigada ok",
-      "GETFIO GetFio ok", "GETHBS GetHBS ok", "GETPALATA GetPalata ok", "LOWER1251 Lower ok", "REPSUB RepSub ok",
-      kAllNineOk, "Summary: 9 functions, 9 ok, 0 with warnings, 0 with errors."}},
-    {"ShippedInUtf8", "UTF8", {kLegacyScript}, "",
-     {"GETAGE GetAge ok", "GETAGESTR GetAgeStr ok", "GETALIAS GetAlias ok", "GETBRIGADA GetBrigada ok",
-      "GETFIO GetFio ok", "GETHBS GetHBS ok", "GETPALATA GetPalata ok", "LOWER1251 Lower ok", "REPSUB RepSub ok",
-      kAllNineOk, "Summary: 9 functions, 9 ok, 0 with warnings, 0 with errors."}},
+    {"Shipped", "WIN1251", {kLegacyScript}, "", kShippedLegacyVerdicts},
+    {"ShippedInUtf8", "UTF8", {kLegacyScript}, "", kShippedLegacyVerdicts},
     {"ShippedUdrInNone", "NONE", {kUdrScript}, "",
      {"GETAGE sanvel_udr!GetAge ok", "GETAGESTR sanvel_udr!GetAgeStr ok", "GETALIAS sanvel_udr!GetAlias ok",
       "GETBRIGADA sanvel_udr!GetBrigada ok", "GETFIO sanvel_udr!GetFio ok", "GETHBS sanvel_udr!GetHBS ok",
       "GETPALATA sanvel_udr!GetPalata ok", "LOWER1251 sanvel_udr!Lower ok", "REPSUB sanvel_udr!RepSub ok",
-      kAllNineOk, "Summary: 9 functions, 9 ok, 0 with warnings, 0 with errors."}},
+      kAllNineOk, kAllNineFine}},
     {"FreeIt", "WIN1251", {}, R"(
 DECLARE EXTERNAL FUNCTION GETFIO CSTRING(250) CHARACTER SET WIN1251
     RETURNS CSTRING(200) CHARACTER SET WIN1251 FREE_IT ENTRY_POINT 'GetFio' MODULE_NAME 'SANVEL';
@@ -302,9 +305,7 @@ TEST_P(SqlCheck, GivesTheVerdicts) {
     const auto lines = runCheck(declaredDatabase());
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0], std::string("SANVEL declarations (database character set ") + c.charset + "):");
-    std::vector<std::string> expected;
-    for (const auto& line : c.expected) expected.push_back(withModuleDir(line));
-    EXPECT_EQ(verdicts(lines), expected);
+    EXPECT_EQ(verdicts(lines), expectedVerdicts(c));
 }
 
 // The statements printed for the errors, run on the database, leave no error
@@ -347,10 +348,7 @@ std::string declarationsIn(const std::string& database) {
     std::remove(out.c_str());
     if (run({SANVEL_ISQL, "-q", "-bail", "-i", query, "-o", out, database}) != 0)
         throw std::runtime_error("cannot list the declarations of " + database);
-    std::ifstream in(out);
-    std::stringstream text;
-    text << in.rdbuf();
-    return std::regex_replace(text.str(), std::regex(" +"), " ");
+    return std::regex_replace(readFile(out), std::regex(" +"), " ");
 }
 
 // The statements the check prints are the shipped declarations: nine broken
@@ -406,20 +404,18 @@ TEST(SqlCheckStatements, RunOnAReadOnlyDatabase) {
     ASSERT_EQ(run({"fbsvcmgr", "service_mgr", "user", "SYSDBA", "action_properties", "dbname", path, "prp_access_mode",
                    "prp_am_readonly"}),
               0);
-    EXPECT_EQ(verdicts(runCheck(path)).back(), "Summary: 9 functions, 9 ok, 0 with warnings, 0 with errors.");
+    EXPECT_EQ(verdicts(runCheck(path)).back(), kAllNineFine);
 }
 
 // The README shows the check's output, as isql prints it, on a database
 // whose only fault is GETFIO declared FREE_IT.
 TEST(SqlCheckStatements, TheReadmeShowsWhatTheCheckPrints) {
-    std::ifstream readme(shippedScript("../README.md"));
-    std::stringstream text;
-    text << readme.rdbuf();
+    const std::string readme = readFile(shippedScript("../README.md"));
     const std::string marker = "```\nSANVEL declarations";
-    const auto start = text.str().find(marker);
+    const auto start = readme.find(marker);
     ASSERT_NE(start, std::string::npos);
-    const auto end = text.str().find("\n```\n", start + 4);
-    const std::string shown = text.str().substr(start + 4, end - start - 4 + 1);
+    const auto end = readme.find("\n```\n", start + 4);
+    const std::string shown = readme.substr(start + 4, end - start - 4 + 1);
 
     const std::string path = workDir() + "/check-readme.fdb";
     const std::string own = path + ".declare.sql";
@@ -428,10 +424,7 @@ TEST(SqlCheckStatements, TheReadmeShowsWhatTheCheckPrints) {
                           "    RETURNS CSTRING(200) CHARACTER SET WIN1251 FREE_IT\n"
                           "    ENTRY_POINT 'GetFio' MODULE_NAME 'SANVEL';\nCOMMIT;\n";
     createDeclaredDatabase(path, "WIN1251", {shippedScript(kLegacyScript), own});
-    const std::string out = path + ".check.txt";
-    std::remove(out.c_str());
-    ASSERT_EQ(run({SANVEL_ISQL, "-q", "-bail", "-i", checkScript(), "-o", out, path}), 0);
-    std::ifstream in(out);
+    std::istringstream in(checkOutput(path));
     std::string printed;
     for (std::string line; std::getline(in, line);) {
         line = std::regex_replace(line, std::regex(" +$"), "");
@@ -444,9 +437,7 @@ TEST(SqlCheckStatements, TheReadmeShowsWhatTheCheckPrints) {
 TEST(SqlCheckStatements, GivesTheSameVerdictsInDialect1) {
     for (const Case& c : kCases) {
         const std::string path = workDir() + "/dialect1-" + c.name + ".fdb";
-        std::vector<std::string> expected;
-        for (const auto& line : c.expected) expected.push_back(withModuleDir(line));
-        EXPECT_EQ(verdicts(runCheck(declaredDatabase(c, path, 1))), expected) << c.name;
+        EXPECT_EQ(verdicts(runCheck(declaredDatabase(c, path, 1))), expectedVerdicts(c)) << c.name;
     }
 }
 

@@ -19,11 +19,8 @@ namespace {
 
 // The UDR script with every function renamed UDR_<name>.
 std::string renamedUdrScript(const std::string& folder) {
-    std::ifstream in(shippedScript(kUdrScript));
-    std::stringstream text;
-    text << in.rdbuf();
     const std::string renamed =
-        std::regex_replace(text.str(), std::regex("CREATE OR ALTER FUNCTION "), "CREATE OR ALTER FUNCTION UDR_");
+        std::regex_replace(readFile(shippedScript(kUdrScript)), std::regex("CREATE OR ALTER FUNCTION "), "CREATE OR ALTER FUNCTION UDR_");
     const std::string path = folder + "/udr_renamed.sql";
     std::ofstream(path) << renamed;
     return path;

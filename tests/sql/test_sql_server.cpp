@@ -138,17 +138,10 @@ protected:
         // tests of this suite side by side.
         root_ = new std::string(workDir() + "/server-root-" + std::to_string(getpid()));
         const std::string& root = *root_;
-        // The package test points the server at the installed modules.
-        const char* udfDir = std::getenv("SANVEL_TEST_UDF_DIR");
-        const char* udrDir = std::getenv("SANVEL_TEST_UDR_DIR");
-        // The server's root is a copy of the root the test run is given, so
-        // it runs the same server version.
-        const char* given = std::getenv("FIREBIRD");
-        require(run({"bash", SANVEL_FBROOT_SCRIPT, root, udfDir ? udfDir : SANVEL_MODULE_DIR,
-                     udrDir ? udrDir : SANVEL_MODULE_DIR},
-                    given != nullptr ? std::vector<std::string>{std::string("SANVEL_FIREBIRD_ROOT=") + given}
-                                     : std::vector<std::string>{}) == 0,
-                "private root");
+        // A copy of the root the test run is given, so that the server runs
+        // the same version; the package test points it at the installed
+        // modules.
+        require(makePrivateRoot(root) == 0, "private root");
         const int port = freeLoopbackPort();
         {
             std::ofstream conf(root + "/firebird.conf", std::ios::app);
@@ -289,11 +282,9 @@ TEST_F(SqlServer, DeclaresThroughTheServerWhileItHoldsTheDatabase) {
                       password),
                   0)
             << script;
-        std::ifstream in(checked);
-        std::stringstream printed;
-        printed << in.rdbuf();
-        EXPECT_NE(printed.str().find("Summary: 9 functions, 9 ok, 0 with warnings, 0 with errors."), std::string::npos)
-            << printed.str();
+        const std::string printed = readFile(checked);
+        EXPECT_NE(printed.find("Summary: 9 functions, 9 ok, 0 with warnings, 0 with errors."), std::string::npos)
+            << printed;
 
         EXPECT_EQ(connect(path, "WIN1251")->scalar("SELECT GETFIO('Ivanov Ivan Ivanovich') FROM RDB$DATABASE"),
                   "Ivanov I.I.")

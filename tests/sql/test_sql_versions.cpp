@@ -25,13 +25,6 @@
 namespace sanvel::sql {
 namespace {
 
-// The folders of the modules: the build's, or the installed ones the
-// package test names.
-const char* moduleDir(const char* variable) {
-    const char* installed = std::getenv(variable);
-    return installed != nullptr ? installed : SANVEL_MODULE_DIR;
-}
-
 // The test run's own server version answers, not another one found first
 // (Debian's client library, say, when the runtime's is not picked up).
 TEST(SqlVersions, TheGivenServerVersionAnswers) {
@@ -50,8 +43,7 @@ std::string variantRoot(const std::string& name, const std::map<std::string, std
     const char* given = std::getenv("FIREBIRD");
     if (given == nullptr) throw std::runtime_error("FIREBIRD not set");
     const std::string root = workDir() + "/" + name + "-root-" + std::to_string(getpid());
-    if (run({"bash", SANVEL_FBROOT_SCRIPT, root, moduleDir("SANVEL_TEST_UDF_DIR"), moduleDir("SANVEL_TEST_UDR_DIR")},
-            {std::string("SANVEL_FIREBIRD_ROOT=") + given}) != 0)
+    if (makePrivateRoot(root) != 0)
         throw std::runtime_error("private root " + root);
     std::ifstream in(root + "/firebird.conf");
     std::string conf, line;
@@ -99,6 +91,11 @@ TEST(SqlVersions, UdfAccessNone) {
         }
     }
     run({"rm", "-rf", root});
+}
+
+// The suites run once per edition, named by it.
+std::string editionName(const testing::TestParamInfo<const char*>& info) {
+    return info.param == kLegacyScript ? "Legacy" : "Udr";
 }
 
 // Firebird 4.0 and later, in both editions. CURRENT_TIMESTAMP and
@@ -165,11 +162,8 @@ TEST_P(SqlSinceFirebird4, CurrentTimestampInTheSessionZone) {
 // Firebird 4.0 was tested, refuses CURRENT_TIMESTAMP there; the UDR script
 // run on it, the migration, gives it the longer arguments.
 TEST(SqlTimeZoneMigration, ThirtyCharacterDatesAndTheUdrScript) {
-    std::ifstream in(shippedScript(kLegacyScript));
-    std::stringstream text;
-    text << in.rdbuf();
     const std::string oldScript = workDir() + "/declare_sanvel_30.sql";
-    std::ofstream(oldScript) << std::regex_replace(text.str(), std::regex("CSTRING\\(64\\)"), "CSTRING(30)");
+    std::ofstream(oldScript) << std::regex_replace(readFile(shippedScript(kLegacyScript)), std::regex("CSTRING\\(64\\)"), "CSTRING(30)");
     const std::string path = workDir() + "/dates30.fdb";
     createDeclaredDatabase(path, "WIN1251", {oldScript});
     const std::string age = "SELECT GETAGE(DATEADD(-41 YEAR TO CURRENT_DATE), CURRENT_TIMESTAMP) FROM RDB$DATABASE";
@@ -199,9 +193,7 @@ TEST_P(SqlSinceFirebird4, Int128AndDecfloatArguments) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, SqlSinceFirebird4, testing::Values(kLegacyScript, kUdrScript),
-                         [](const testing::TestParamInfo<const char*>& info) {
-                             return std::string(info.param == kLegacyScript ? "Legacy" : "Udr");
-                         });
+                         editionName);
 
 // The threads of this process.
 int threadCount() {
@@ -267,9 +259,7 @@ TEST_P(SqlParallelIndex, ExpressionIndexBuiltByParallelWorkers) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, SqlParallelIndex, testing::Values(kLegacyScript, kUdrScript),
-                         [](const testing::TestParamInfo<const char*>& info) {
-                             return std::string(info.param == kLegacyScript ? "Legacy" : "Udr");
-                         });
+                         editionName);
 
 }  // namespace
 }  // namespace sanvel::sql
