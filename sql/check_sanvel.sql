@@ -121,6 +121,15 @@ AS
             ELSE 'a value of type ' || FTYPE END;
     END
 
+    -- Whether a text in character set CS reaches the module as other bytes
+    -- than Windows-1251 (NONE and OCTETS pass the bytes as they are, which
+    -- in a NONE or WIN1251 database are Windows-1251 already).
+    DECLARE FUNCTION NOT_WIN1251(CS VARCHAR(63), DB_CS VARCHAR(63)) RETURNS BOOLEAN
+    AS
+    BEGIN
+        RETURN CS IS DISTINCT FROM 'WIN1251' AND NOT (CS IN ('NONE', 'OCTETS') AND DB_CS IN ('NONE', 'WIN1251'));
+    END
+
     -- An SQL name as a statement must write it.
     DECLARE FUNCTION QUOTED(NAME VARCHAR(63)) RETURNS VARCHAR(130)
     AS
@@ -309,8 +318,7 @@ BEGIN
                                     || ': the entry point reads a text; declare CSTRING(' || ARG_LENGTH(CANON, ARGS) || ')';
                             ELSE
                             BEGIN
-                                IF (NOT UDR AND CS IS DISTINCT FROM 'WIN1251'
-                                    AND NOT (CS IN ('NONE', 'OCTETS') AND DB_CHARSET IN ('NONE', 'WIN1251'))) THEN
+                                IF (NOT UDR AND NOT_WIN1251(CS, DB_CHARSET)) THEN
                                     FINDINGS = FINDINGS || '|warning: ' || WHAT || ' is in ' || COALESCE(CS, 'NONE')
                                         || ' (a text declared without a character set is in the database''s): '
                                         || 'Cyrillic reaches the module as other bytes than Windows-1251; '
@@ -405,8 +413,7 @@ BEGIN
                         ELSE IF (FTYPE <> 40) THEN
                             FINDINGS = FINDINGS || '|error: the result is ' || TNAME || ': the entry point '
                                 || 'returns the address of a text; declare CSTRING(' || RESULT_LENGTH(CANON) || ')';
-                        ELSE IF (CS IS DISTINCT FROM 'WIN1251'
-                                 AND NOT (CS IN ('NONE', 'OCTETS') AND DB_CHARSET IN ('NONE', 'WIN1251'))) THEN
+                        ELSE IF (NOT_WIN1251(CS, DB_CHARSET)) THEN
                             FINDINGS = FINDINGS || '|warning: the result is in ' || COALESCE(CS, 'NONE')
                                 || ' (a text declared without a character set is in the database''s): '
                                 || 'the module''s Windows-1251 Cyrillic is read as other characters or refused; '
