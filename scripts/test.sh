@@ -6,8 +6,9 @@
 # installed and purged (as root), and last
 # the unit tests through the loaded module and the SQL tests in a real
 # Firebird (embedded and as a server, both editions): Debian's and the
-# pinned official runtimes (packaging/firebird-runtimes.txt), which the
-# build fetches once into the build folder.
+# pinned official runtimes (packaging/firebird-runtimes.txt), which this
+# script has the build fetch once into the build folder
+# (SANVEL_FETCH_RUNTIMES; a plain build fetches nothing).
 #   scripts/test.sh            build folder: build/ (SANVEL_BUILD_DIR to change)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -39,6 +40,6 @@ else
 fi
 
 echo "== Linux modules: unit and SQL tests"
-cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANVEL_FETCH_RUNTIMES=ON >/dev/null
 cmake --build "$build" -j "$jobs"
 ctest --test-dir "$build" -j "$jobs" --output-on-failure

@@ -66,6 +66,27 @@ std::string randomPassword() {
     return password;
 }
 
+// Has a private root's server listen on the loopback at the given port, with
+// a security database of the server's own version, made embedded, that
+// holds SYSDBA's password for this run. The script holds it for a moment only.
+void serveOnTheLoopback(const std::string& root, int port, const std::string& password) {
+    {
+        std::ofstream conf(root + "/firebird.conf", std::ios::app);
+        conf << "RemoteBindAddress = 127.0.0.1\nRemoteServicePort = " << port << "\n"
+             << "SecurityDatabase = " << root << "/security.fdb\n";
+    }
+    const std::string script = root + "/password.sql";
+    {
+        std::ofstream out(script);
+        chmod(script.c_str(), 0600);
+        out << "CREATE DATABASE '" << root << "/security.fdb';\n"
+            << "CREATE USER SYSDBA PASSWORD '" << password << "' USING PLUGIN Srp;\nCOMMIT;\n";
+    }
+    const int set = run({SANVEL_ISQL, "-q", "-bail", "-user", "SYSDBA", "-i", script}, {"FIREBIRD=" + root});
+    std::remove(script.c_str());
+    if (set != 0) throw std::runtime_error("SYSDBA password");
+}
+
 // A server process of the test's own; it is stopped when this object goes,
 // and the kernel stops it should the test process die first.
 class Server {
@@ -107,6 +128,7 @@ public:
         }
     }
     int port() const { return port_; }
+    pid_t pid() const { return pid_; }
 
 private:
     int port_;
@@ -143,26 +165,8 @@ protected:
         // modules.
         require(makePrivateRoot(root) == 0, "private root");
         const int port = freeLoopbackPort();
-        {
-            std::ofstream conf(root + "/firebird.conf", std::ios::app);
-            conf << "RemoteBindAddress = 127.0.0.1\nRemoteServicePort = " << port << "\n"
-                 << "SecurityDatabase = " << root << "/security.fdb\n";
-        }
-
-        // A security database of the server's own version, made embedded,
-        // with SYSDBA's password for this run. The script holds it for a
-        // moment only.
         password_ = new std::string(randomPassword());
-        const std::string script = root + "/password.sql";
-        {
-            std::ofstream out(script);
-            chmod(script.c_str(), 0600);
-            out << "CREATE DATABASE '" << root << "/security.fdb';\n"
-                << "CREATE USER SYSDBA PASSWORD '" << *password_ << "' USING PLUGIN Srp;\nCOMMIT;\n";
-        }
-        const int set = run({SANVEL_ISQL, "-q", "-bail", "-user", "SYSDBA", "-i", script}, {"FIREBIRD=" + root});
-        std::remove(script.c_str());
-        require(set == 0, "SYSDBA password");
+        serveOnTheLoopback(root, port, *password_);
 
         database_ = new std::string(root + "/server.fdb");
         createDeclaredDatabase(*database_, "WIN1251");
@@ -290,6 +294,118 @@ TEST_F(SqlServer, DeclaresThroughTheServerWhileItHoldsTheDatabase) {
                   "Ivanov I.I.")
             << script;
     }
+}
+
+// cmake --install run again while sixteen clients call the installed modules
+// through a server that has them loaded: the install replaces each file by
+// rename, so the server keeps the pages of the file it loaded and no call
+// fails. An install that wrote into the loaded file would take the server
+// down at once.
+class InstallUnderLoad : public testing::Test {
+protected:
+    void SetUp() override {
+        root_ = workDir() + "/install-root-" + std::to_string(getpid());
+        destdir_ = workDir() + "/install-" + std::to_string(getpid());
+        run({"rm", "-rf", root_, destdir_});
+        ASSERT_EQ(install(), 0) << "cmake --install into " << destdir_;
+        const char* given = std::getenv("FIREBIRD");
+        ASSERT_EQ(run({"bash", SANVEL_FBROOT_SCRIPT, root_, destdir_ + SANVEL_INSTALL_UDF_DIR,
+                       destdir_ + SANVEL_INSTALL_UDR_DIR},
+                      given != nullptr ? std::vector<std::string>{std::string("SANVEL_FIREBIRD_ROOT=") + given}
+                                       : std::vector<std::string>{}),
+                  0);
+        const int port = freeLoopbackPort();
+        password_ = randomPassword();
+        serveOnTheLoopback(root_, port, password_);
+        createDeclaredDatabase(root_ + "/legacy.fdb", "WIN1251");
+        createDeclaredDatabase(root_ + "/udr.fdb", "WIN1251", {shippedScript(kUdrScript)});
+        server_ = std::make_unique<Server>(root_, port);
+    }
+
+    void TearDown() override {
+        server_.reset();
+        run({"rm", "-rf", root_, destdir_});
+    }
+
+    int install() {
+        return run({SANVEL_CMAKE, "--install", SANVEL_BUILD_DIR}, {"DESTDIR=" + destdir_}, &installOutput_);
+    }
+
+    std::unique_ptr<Connection> connect(const std::string& database) {
+        return std::make_unique<Connection>("127.0.0.1/" + std::to_string(server_->port()) + ":" + root_ + "/" +
+                                                database,
+                                            "WIN1251", Credentials{"SYSDBA", password_});
+    }
+
+    // The server maps a module file that is no longer in its folder: the
+    // one it loaded before the install renamed a new file over it.
+    bool mapsAReplacedFile(const std::string& name) { return serverMaps().find("/" + name + " (deleted)\n") != npos; }
+    // The server maps the file that is in the folder now.
+    bool mapsTheInstalledFile(const std::string& name) { return serverMaps().find("/" + name + "\n") != npos; }
+    std::string serverMaps() { return readFile("/proc/" + std::to_string(server_->pid()) + "/maps"); }
+    static constexpr auto npos = std::string::npos;
+
+    std::string root_, destdir_, password_, installOutput_;
+    std::unique_ptr<Server> server_;
+};
+
+TEST_F(InstallUnderLoad, SixteenClientsCallEveryFunctionWhileTheModulesAreInstalledAgain) {
+    constexpr int kClients = 16;
+    constexpr int kInstalls = 5;
+    std::atomic<bool> installing{true};
+    std::atomic<int> started{0}, checked{0}, wrong{0};
+    std::vector<std::string> errors(kClients);
+    std::vector<std::thread> clients;
+    for (int client = 0; client < kClients; ++client) {
+        clients.emplace_back([&, client] {
+            try {
+                // Half the clients on each edition.
+                auto db = connect(client % 2 == 0 ? "legacy.fdb" : "udr.fdb");
+                for (int round = 0; installing || round < 20; ++round) {
+                    const Call call = callFor(client, round);
+                    const Rows rows = db->query(call.sql);
+                    if (round == 0) ++started;
+                    if (rows.size() != 1 || rows[0] != call.expected) {
+                        if (wrong++ == 0) errors[client] = call.sql;
+                    }
+                    ++checked;
+                }
+            } catch (const std::exception& error) {
+                errors[client] = error.what();
+                ++wrong;
+            }
+        });
+    }
+    // Every client has called once: both modules are loaded.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (started < kClients && wrong == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    int installed = 0;
+    for (int i = 0; i < kInstalls && wrong == 0; ++i) {
+        if (install() != 0) break;
+        ++installed;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    const bool legacyReplaced = mapsAReplacedFile("SANVEL.so");
+    const bool udrReplaced = mapsAReplacedFile("libsanvel_udr.so");
+    installing = false;
+    for (auto& thread : clients) thread.join();
+
+    EXPECT_EQ(installed, kInstalls) << installOutput_;
+    for (const auto& error : errors) EXPECT_EQ(error, "");
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_GE(checked.load(), kClients * 20);
+    // The installs did replace the files the server had loaded.
+    EXPECT_TRUE(legacyReplaced);
+    EXPECT_TRUE(udrReplaced);
+    // The server is still there for a new client, which, with every other
+    // connection gone, gets the new legacy module; the UDR module stays the
+    // one loaded first until the server restarts.
+    const auto fresh = connect("legacy.fdb");
+    EXPECT_EQ(fresh->scalar("SELECT GETFIO('Ivanov Ivan Ivanovich') FROM RDB$DATABASE"), "Ivanov I.I.");
+    EXPECT_TRUE(mapsTheInstalledFile("SANVEL.so"));
+    EXPECT_FALSE(mapsAReplacedFile("SANVEL.so"));
+    EXPECT_TRUE(mapsAReplacedFile("libsanvel_udr.so"));
 }
 
 }  // namespace
