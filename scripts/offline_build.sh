@@ -31,7 +31,7 @@ rm -rf "$work"
 mkdir -p "$work"
 git clone -q "$here" "$work/sanvel"
 # What the namespace has: no interface but lo.
-"${isolated[@]}" ls /sys/class/net > "$work/interfaces"
+"${isolated[@]}" awk -F: 'NR > 2 { gsub(/ /, "", $1); print $1 }' /proc/net/dev > "$work/interfaces"
 [ "$(cat "$work/interfaces")" = lo ] || { echo "FAILED: the namespace has interfaces: $(cat "$work/interfaces")"; exit 1; }
 
 failures=0

@@ -3,7 +3,8 @@
 # official Windows Firebird servers (all pinned versions, x86 and x64), the
 # unit tests under the sanitizers and without the x86 vector instructions, a
 # bounded fuzz run, a smoke run of the benchmarks, the Debian package
-# installed and purged (as root), and last
+# installed and purged (as root), the README's source build in a network
+# namespace with no interface, and last
 # the unit tests through the loaded module and the SQL tests in a real
 # Firebird (embedded and as a server, both editions): Debian's and the
 # pinned official runtimes (packaging/firebird-runtimes.txt), which this
@@ -38,6 +39,9 @@ if [ "$(id -u)" -eq 0 ]; then
 else
     echo "== Debian package test skipped: it installs a package, run as root"
 fi
+
+echo "== Source build with no network, as the README has it"
+bash "$here/scripts/offline_build.sh"
 
 echo "== Linux modules: unit and SQL tests"
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANVEL_FETCH_RUNTIMES=ON >/dev/null
