@@ -33,6 +33,7 @@ done
 cp "$here"/sql/check_sanvel.sql "$here"/sql/declare_sanvel.sql "$here"/sql/declare_sanvel_udr.sql \
    "$here"/sql/drop_sanvel.sql "$stage/sql/"
 sed "s/@VERSION@/$version/" "$here/packaging/windows-install.txt" > "$stage/INSTALL.txt"
+sed "s/@VERSION@/$version/" "$here/packaging/windows-install.ru.txt" > "$stage/INSTALL.ru.txt"
 rm -f "$out/sanvel-$version-windows.zip"
 (cd "$stage/.." && cmake -E tar cf "$out/sanvel-$version-windows.zip" --format=zip "sanvel-$version-windows")
 ls -l "$out"

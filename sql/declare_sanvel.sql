@@ -1,8 +1,12 @@
 /*
  * SANVEL: declarations of the nine external functions.
  *
- * Run once per database, as its owner or SYSDBA:
- *     isql-fb -i declare_sanvel.sql /path/to/database.fdb
+ * Run once per database, as its owner or SYSDBA, through the running server:
+ *     isql-fb -user SYSDBA -fetch_password stdin -i declare_sanvel.sql localhost:/path/to/database.fdb
+ *     isql -user SYSDBA -i declare_sanvel.sql localhost:C:\path\to\database.fdb   (Windows;
+ *                                         the password from ISC_PASSWORD)
+ * or, with no server holding the database, on the file itself
+ * (isql-fb -i declare_sanvel.sql /path/to/database.fdb).
  * The server must find the module SANVEL (SANVEL.so, SANVEL.dll) in a
  * folder that firebird.conf allows, for example
  *     UdfAccess = Restrict UDF
@@ -26,7 +30,7 @@
  * copied them: no FREE_IT.
  */
 
-/* LOWER(text): text in small letters, Cyrillic included ('ИВАНОВ Иван' ->
+/* LOWER1251(text): text in small letters, Cyrillic included ('ИВАНОВ Иван' ->
  * 'иванов иван'). The length never changes; 200 characters in and out. */
 DECLARE EXTERNAL FUNCTION LOWER1251
     CSTRING(200) CHARACTER SET WIN1251

@@ -6,8 +6,13 @@
  * declarations, this script moves it to these: CREATE OR ALTER changes each
  * function in place, and what uses it keeps working.
  *
- * Run once per database, as its owner or SYSDBA:
- *     isql-fb -i declare_sanvel_udr.sql /path/to/database.fdb
+ * Run once per database, as its owner or SYSDBA, through the running server:
+ *     isql-fb -user SYSDBA -fetch_password stdin -i declare_sanvel_udr.sql localhost:/path/to/database.fdb
+ *     isql -user SYSDBA -i declare_sanvel_udr.sql localhost:C:\path\to\database.fdb   (Windows;
+ *                                         the password from ISC_PASSWORD)
+ * or, with no server holding the database, on the file itself
+ * (isql-fb -i declare_sanvel_udr.sql /path/to/database.fdb): that form is
+ * refused while a server has the database open.
  * The server finds the module sanvel_udr (libsanvel_udr.so, sanvel_udr.dll)
  * in its plugins/udr folder; UdfAccess does not concern it.
  *
