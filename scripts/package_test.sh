@@ -15,6 +15,7 @@ libdir=/usr/lib/x86_64-linux-gnu/firebird/3.0
 expected="$libdir/UDF/SANVEL.so
 $libdir/plugins/udr/libsanvel_udr.so
 /usr/share/sanvel/README.md
+/usr/share/sanvel/README.ru.md
 /usr/share/sanvel/sql/check_sanvel.sql
 /usr/share/sanvel/sql/declare_sanvel.sql
 /usr/share/sanvel/sql/declare_sanvel_udr.sql
