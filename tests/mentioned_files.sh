@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Every file name that the READMEs, the SQL scripts, the install text or the
+# Every file name that the READMEs (English and Russian), the testing guide,
+# the SQL scripts, the install texts or the
 # scripts mention is a file of the project (found by its name anywhere in
 # the source tree), or one the scripts make, listed below.
 #   tests/mentioned_files.sh SOURCE_DIR
@@ -8,12 +9,14 @@ root=$(cd "${1:?usage: mentioned_files.sh SOURCE_DIR}" && pwd)
 cd "$root"
 # Made by the scripts, not kept in the tree: name and the script that writes it.
 made="INSTALL.txt scripts/package.sh
+INSTALL.ru.txt scripts/package.sh
+install_manifest.txt cmake/install_by_rename.cmake
 create.sql scripts/demo.sh"
 
 known=$(find . -path ./build -prune -o -path ./.git -prune -o -type f -printf '%f\n' | sort -u)
 missing=0
 checked=0
-for file in README.md bench/README.md sql/*.sql examples/*.sql packaging/* scripts/*.sh bench/*.sh .ci/run; do
+for file in README.md README.ru.md TESTING.md bench/README.md sql/*.sql examples/*.sql packaging/* scripts/*.sh bench/*.sh .ci/run; do
     # A name: letters, digits and _ . - / \ $ { }, ending in a project file type.
     while read -r name; do
         [ -n "$name" ] || continue
