@@ -30,6 +30,6 @@ macro(sanvel_install_by_rename source destination strip)
     endif()
   endif()
   file(RENAME "${sanvel_fresh}" "${sanvel_target}")
-  # Listed in the build folder's install_manifest.txt, as file(INSTALL) does.
-  list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${sanvel_target}")
+  # Listed in the build folder's install_manifest.txt without DESTDIR, as file(INSTALL) does.
+  list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${sanvel_destination}/${sanvel_name}")
 endmacro()
