@@ -307,7 +307,7 @@ protected:
         root_ = workDir() + "/install-root-" + std::to_string(getpid());
         destdir_ = workDir() + "/install-" + std::to_string(getpid());
         run({"rm", "-rf", root_, destdir_});
-        ASSERT_EQ(install(), 0) << "cmake --install into " << destdir_;
+        ASSERT_EQ(install(), 0) << "cmake --install into " << destdir_ << ":\n" << installOutput_;
         const char* given = std::getenv("FIREBIRD");
         ASSERT_EQ(run({"bash", SANVEL_FBROOT_SCRIPT, root_, destdir_ + SANVEL_INSTALL_UDF_DIR,
                        destdir_ + SANVEL_INSTALL_UDR_DIR},
