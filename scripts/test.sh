@@ -38,6 +38,9 @@ else
     echo "== Debian package test skipped: it installs a package, run as root"
 fi
 
+echo "== Linux release tarballs: version needs, install.sh, official x86-64 and ARM64 (qemu) roots"
+bash "$here/scripts/linux_release_test.sh"
+
 echo "== Linux modules: unit and SQL tests"
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$jobs"
