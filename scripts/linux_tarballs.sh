@@ -47,9 +47,8 @@ for arch in "${architectures[@]}"; do
     done
     cp "$here"/sql/check_sanvel.sql "$here"/sql/declare_sanvel.sql "$here"/sql/declare_sanvel_udr.sql \
        "$here"/sql/drop_sanvel.sql "$stage/sql/"
-    for guide in README.md README.ru.md; do
-        [ -f "$here/$guide" ] && cp "$here/$guide" "$stage/"
-    done
+    # The guides: the README in every language there is.
+    cp "$here"/README*.md "$stage/"
     sed "s/@VERSION@/$version/" "$here/packaging/install.sh" > "$stage/install.sh"
     chmod 0755 "$stage/install.sh"
     tar -C "$modules/stage" --owner=0 --group=0 -czf "$out/$name.tar.gz" "$name"

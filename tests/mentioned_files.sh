@@ -8,7 +8,8 @@ root=$(cd "${1:?usage: mentioned_files.sh SOURCE_DIR}" && pwd)
 cd "$root"
 # Made by the scripts, not kept in the tree: name and the script that writes it.
 made="INSTALL.txt scripts/package.sh
-create.sql scripts/demo.sh"
+create.sql scripts/demo.sh
+sanvel-install.txt packaging/install.sh"
 
 known=$(find . -path ./build -prune -o -path ./.git -prune -o -type f -printf '%f\n' | sort -u)
 missing=0
