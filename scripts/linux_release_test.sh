@@ -73,6 +73,17 @@ for arch in x86_64 aarch64; do
             [ "$("${tools}readelf" -n "$file" | grep 'Build ID')" = "$("${tools}readelf" -n "$debug" | grep 'Build ID')" ]
     done
 done
+# The Debian package's modules come from the same build rules.
+deb=$(ls "$build"/packages/sanvel_*.deb 2>/dev/null | head -n 1 || true)
+if [ -n "$deb" ]; then
+    dpkg-deb -x "$deb" "$work/deb"
+    while read -r file; do
+        newer=$(too_new_versions "$file")
+        check "Debian package: $(basename "$file") needs $newer" [ -z "$newer" ]
+        libraries=$(other_libraries "$file")
+        check "Debian package: $(basename "$file") loads $libraries" [ -z "$libraries" ]
+    done < <(find "$work/deb" -name '*.so')
+fi
 zip="$build/packages/sanvel-$version-windows.zip"
 if [ -f "$zip" ] && [ -f "$build/packages/sanvel-$version-windows-debug.zip" ]; then
     (cd "$work" && cmake -E tar xf "$zip" && cmake -E tar xf "$build/packages/sanvel-$version-windows-debug.zip")
