@@ -313,7 +313,7 @@ say "  $udr_dir/libsanvel_udr.so     UDR edition"
 say "The list of these files is $manifest (sh install.sh --uninstall removes them)."
 
 isql=isql
-if [ -x "$root/bin/isql" ]; then isql=$root/bin/isql; elif command -v isql-fb >/dev/null 2>&1; then isql=isql-fb; fi
+if [ -x "$root/bin/isql" ]; then isql=$root/bin/isql; elif command -v isql-fb >/dev/null 2>&1; then isql="isql-fb"; fi
 say ""
 say "Declare the functions in each database that uses them, through the running server"
 say "(it asks for SYSDBA's password). UDR edition, no setting needed:"

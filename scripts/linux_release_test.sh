@@ -144,8 +144,12 @@ install_and_run() {
     roots[$release-$arch]=$root
     make_root "$runtime" "$root" "$release"
     cp "$root/firebird.conf" "$work/roots/$release-$arch/firebird.conf.before"
-    echo "== Firebird $release $arch: install.sh --allow-udf --root $root"
-    if ! sh "$(kit "$arch")/install.sh" --allow-udf --root "$root" > "$work/roots/$release-$arch/install.txt" 2>&1; then
+    # The 4.0 root is found through FIREBIRD, the others are named.
+    local where=(--root "$root")
+    [ "${release%%.*}" = 4 ] && where=()
+    echo "== Firebird $release $arch: install.sh --allow-udf ${where[*]:-with FIREBIRD=$root}"
+    if ! FIREBIRD="$root" sh "$(kit "$arch")/install.sh" --allow-udf "${where[@]}" \
+            > "$work/roots/$release-$arch/install.txt" 2>&1; then
         failed "$release $arch: install.sh"; cat "$work/roots/$release-$arch/install.txt"; return
     fi
     check "$release $arch: SANVEL.so installed" cmp -s "$(kit "$arch")/SANVEL.so" "$root/UDF/SANVEL.so"
@@ -233,6 +237,38 @@ else
     echo "   (no mount namespace here: the no-server case is not run)"
 fi
 
+echo "-- install.sh with spaces in the server root's path"
+spaced="$work/roots/with space/opt/fire bird"
+make_root "$(bash "$here/scripts/runtimes.sh" linux "$newest" | cut -f 2)" "$spaced" "$newest"
+before=$(snapshot "$spaced")
+if sh "$x86_kit/install.sh" --allow-udf --root "$spaced" >/dev/null 2>&1; then pass; else failed "install.sh into $spaced"; fi
+check "spaces: SANVEL.so installed" cmp -s "$x86_kit/SANVEL.so" "$spaced/UDF/SANVEL.so"
+check "spaces: libsanvel_udr.so installed" cmp -s "$x86_kit/libsanvel_udr.so" "$spaced/plugins/udr/libsanvel_udr.so"
+check "spaces: UdfAccess set" grep -qx 'UdfAccess = Restrict UDF' "$spaced/firebird.conf"
+if sh "$x86_kit/install.sh" --uninstall --root "$spaced" >/dev/null 2>&1; then pass; else failed "install.sh --uninstall from $spaced"; fi
+check "spaces: the root as before, after --uninstall" [ "$before" = "$(snapshot "$spaced")" ]
+
+# Debian's own server found with no --root and no FIREBIRD: a copy of its
+# folder bound over it in a mount namespace, so that the system's is untouched.
+debian=/usr/lib/x86_64-linux-gnu/firebird/3.0
+if [ -d "$debian" ] && unshare -m true 2>/dev/null; then
+    echo "-- install.sh finds Debian's server"
+    copy="$work/debian-3.0"
+    cp -a "$debian" "$copy"
+    before=$(snapshot "$copy")
+    in_namespace() {
+        unshare -m sh -c 'mount --bind "$1" "$2" && mount -t tmpfs none /opt && unset FIREBIRD && shift 2 && exec "$@"' \
+            sh "$copy" "$debian" "$@"
+    }
+    output=$(in_namespace sh "$x86_kit/install.sh" 2>&1) || failed "install.sh with Debian's server: $output"
+    check "Debian: installed into $debian" grep -q "is installed into $debian:" <<<"$output"
+    check "Debian: SANVEL.so in its UDF folder" cmp -s "$x86_kit/SANVEL.so" "$copy/UDF/SANVEL.so"
+    check "Debian: libsanvel_udr.so in its plugins/udr" cmp -s "$x86_kit/libsanvel_udr.so" "$copy/plugins/udr/libsanvel_udr.so"
+    check "Debian: the declare command with isql-fb" grep -q "^  isql-fb -user SYSDBA -fetch_password stdin" <<<"$output"
+    output=$(in_namespace sh "$x86_kit/install.sh" --uninstall 2>&1) || failed "install.sh --uninstall with Debian's server: $output"
+    check "Debian: the folder as before, after --uninstall" [ "$before" = "$(snapshot "$copy")" ]
+fi
+
 echo "-- upgrade by install.sh while sixteen clients call the functions through a server"
 upgrade_test() {
     local root=$1 data=$2 release=$3
@@ -297,5 +333,6 @@ echo "-- install.sh --uninstall"
 for release in "${releases[@]}"; do uninstall_root x86_64 "$release"; done
 uninstall_root aarch64 "$arm_release"
 
-echo "Linux release: $((checks - failures)) passed, $failures failed ($((SECONDS - started)) s)"
+echo "Linux release tests: $((SECONDS - started)) s"
+echo "release: $((checks - failures)) passed, $failures failed"
 exit $(( failures > 0 ))
