@@ -175,16 +175,17 @@ if [ "$action" = uninstall ]; then
     while IFS=$tab read -r kind path sum backup; do
         case "$kind" in
             file)
-                if [ ! -e "$path" ]; then
-                    say "already gone: $path"
-                elif [ "$(sum_of "$path")" = "$sum" ]; then
-                    rm -f -- "$path" && say "removed: $path"
-                else
+                # The file that was there before install.sh goes back by a
+                # rename over ours, as an install does.
+                if [ -e "$path" ] && [ "$(sum_of "$path")" != "$sum" ]; then
                     say "kept: $path has changed since install.sh installed it (someone else's file now)"
                     kept=$((kept + 1))
-                fi
-                if [ -n "$backup" ] && [ -e "$backup" ] && [ ! -e "$path" ]; then
+                elif [ -n "$backup" ] && [ -e "$backup" ]; then
                     mv -f -- "$backup" "$path" && say "put back: $path, the file that was there before"
+                elif [ -e "$path" ]; then
+                    rm -f -- "$path" && say "removed: $path"
+                else
+                    say "already gone: $path"
                 fi ;;
             conf)
                 if [ -e "$path" ] && [ "$(sum_of "$path")" = "$sum" ] && [ -f "$backup" ]; then

@@ -240,6 +240,9 @@ fi
 echo "-- install.sh with spaces in the server root's path"
 spaced="$work/roots/with space/opt/fire bird"
 make_root "$(bash "$here/scripts/runtimes.sh" linux "$newest" | cut -f 2)" "$spaced" "$newest"
+# A SANVEL.so of another origin is there already: --uninstall puts it back.
+mkdir -p "$spaced/UDF"
+echo "a module installed by hand" > "$spaced/UDF/SANVEL.so"
 before=$(snapshot "$spaced")
 if sh "$x86_kit/install.sh" --allow-udf --root "$spaced" >/dev/null 2>&1; then pass; else failed "install.sh into $spaced"; fi
 check "spaces: SANVEL.so installed" cmp -s "$x86_kit/SANVEL.so" "$spaced/UDF/SANVEL.so"
