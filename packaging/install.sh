@@ -227,7 +227,11 @@ cleanup() {
 trap 'cleanup; exit 130' INT TERM HUP
 
 # The earlier manifest's entries for a path, if install.sh put it there.
-earlier() { manifest_entries | awk -F "$tab" -v kind="$1" -v path="$2" '$1 == kind && $2 == path' | head -n 1; }
+# (Through the environment: awk -v would read backslashes in a path as escapes.)
+earlier() {
+    manifest_entries | SANVEL_KIND=$1 SANVEL_PATH=$2 awk -F "$tab" \
+        '$1 == ENVIRON["SANVEL_KIND"] && $2 == ENVIRON["SANVEL_PATH"]' | head -n 1
+}
 
 new_manifest="# Installed by SANVEL $version install.sh; sh install.sh --uninstall removes what is listed here.
 # KIND<TAB>PATH<TAB>CHECKSUM<TAB>WHAT WAS THERE BEFORE"
