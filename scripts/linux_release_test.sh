@@ -223,6 +223,22 @@ root="$work/roots/nothing-installed/opt/firebird"
 make_root "$(bash "$here/scripts/runtimes.sh" linux "$newest" | cut -f 2)" "$root" "$newest"
 refuses "--uninstall where install.sh installed nothing" "SANVEL was not installed there" \
     sh "$x86_kit/install.sh" --uninstall --root "$root"
+# Interrupted while it copies (a cp that takes its time): what it wrote goes.
+slow="$work/slow-cp"
+mkdir -p "$slow"
+printf '#!/bin/sh
+%s "$@"; sleep 3
+' "$(command -v cp)" > "$slow/cp"
+chmod +x "$slow/cp"
+before=$(snapshot "$root")
+PATH="$slow:$PATH" sh "$x86_kit/install.sh" --allow-udf --root "$root" >/dev/null 2>&1 &
+interrupted=$!
+sleep 1
+kill -TERM "$interrupted"
+status=0
+wait "$interrupted" || status=$?
+check "an interrupted install.sh: exit code $status, not 130" [ "$status" -eq 130 ]
+check "an interrupted install.sh leaves the root as it was" [ "$before" = "$(snapshot "$root")" ]
 root=$installed_root
 if [ "$(id -u)" -eq 0 ]; then
     refuses "no write permission (as nobody)" "no write permission" \
