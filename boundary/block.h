@@ -14,6 +14,13 @@
 
 namespace sanvel {
 
+// Which code the block helpers compile to, for the tests to report.
+#if defined(__SSE2__)
+inline constexpr const char* kBlockImplementation = "sse2";
+#else
+inline constexpr const char* kBlockImplementation = "portable";
+#endif
+
 using Block = unsigned char __attribute__((vector_size(16)));
 inline constexpr std::size_t kBlock = sizeof(Block);
 

@@ -3,6 +3,9 @@
 # missing. As root it installs them; otherwise it names them and stops.
 #   scripts/deps.sh              building, the unit and the SQL tests
 #   scripts/deps.sh windows      also the MinGW-w64 cross compilers and Wine
+#   scripts/deps.sh arm64        also the ARM64 cross compiler, qemu-user and
+#                                the ARM64 libraries the official ARM64
+#                                runtime loads (scripts/linux_release_test.sh)
 #   scripts/deps.sh PACKAGE...   also these packages
 set -euo pipefail
 # libncurses5 and libtommath1: what the official Firebird runtimes the SQL
@@ -17,13 +20,15 @@ for extra in "$@"; do
     case "$extra" in
         windows) packages+=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686
                             binutils-mingw-w64-x86-64 wine wine64 wine32:i386) ;;
+        arm64) packages+=(g++-aarch64-linux-gnu qemu-user libtommath1:arm64 libicu72:arm64) ;;
         *) packages+=("$extra") ;;
     esac
 done
 missing=()
 for package in "${packages[@]}"; do
-    status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
-    [ "$status" = "install ok installed" ] || missing+=("$package")
+    # One line per installed architecture of the package (libtommath1 is
+    # there as amd64 and as arm64): any one of them will do.
+    dpkg-query -W -f='${Status}\n' "$package" 2>/dev/null | grep -qx 'install ok installed' || missing+=("$package")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 if [ "$(id -u)" -ne 0 ]; then
@@ -34,6 +39,7 @@ fi
 for package in "${missing[@]}"; do
     case "$package" in
         *:i386) dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386 ;;
+        *:arm64) dpkg --print-foreign-architectures | grep -qx arm64 || dpkg --add-architecture arm64 ;;
     esac
 done
 echo "Installing: ${missing[*]}"

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Builds the packages into build/packages: the Debian package (the UDF and
-# UDR modules, the SQL scripts and the README) and the Windows zip (the UDF
-# and UDR DLLs for x86 and x64, the SQL scripts and an install text). The
-# version is the CMake project's.
+# UDR modules, the SQL scripts and the README), the Windows zip (the UDF
+# and UDR DLLs for x86 and x64, the SQL scripts and an install text), and
+# the Linux tarballs for x86-64 and ARM64 (scripts/linux_tarballs.sh). The
+# release modules and DLLs are stripped; their debug information is in
+# archives of its own (*-debug.tar.gz, sanvel-VERSION-windows-debug.zip).
+# The version is the CMake project's.
 #   scripts/package.sh
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -19,16 +22,26 @@ cmake --build "$build/package" -j "$(nproc)" >/dev/null
 rm -rf "$out/_CPack_Packages"
 
 stage="$build/package/windows/sanvel-$version-windows"
-rm -rf "$stage"
+debug_stage="$build/package/windows/sanvel-$version-windows-debug"
+rm -rf "$stage" "$debug_stage"
 mkdir -p "$stage/sql"
 for arch in x86 x64; do
     dlls="$build/package/win-$arch"
     cmake -S "$here" -B "$dlls" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-$arch.cmake" \
-          -DCMAKE_BUILD_TYPE=Release -DSANVEL_BUILD_TESTS=OFF >/dev/null
+          -DCMAKE_BUILD_TYPE=Release -DSANVEL_BUILD_TESTS=OFF -DCMAKE_CXX_FLAGS_RELEASE="-O3 -DNDEBUG -g" >/dev/null
     cmake --build "$dlls" -j "$(nproc)" >/dev/null
     mkdir -p "$stage/$arch"
     [ -f "$dlls/sanvel_udr.dll" ] || { echo "no sanvel_udr.dll: install firebird-dev and libboost-dev"; exit 1; }
     cp "$dlls/SANVEL.dll" "$dlls/sanvel_udr.dll" "$stage/$arch/"
+    # -- Stripped DLLs; their debug information goes to the debug zip.
+    tools=$([ "$arch" = x86 ] && echo i686-w64-mingw32- || echo x86_64-w64-mingw32-)
+    mkdir -p "$debug_stage/$arch"
+    for dll in SANVEL.dll sanvel_udr.dll; do
+        "${tools}objcopy" --only-keep-debug "$dlls/$dll" "$debug_stage/$arch/$dll.debug"
+        "${tools}strip" --strip-all "$stage/$arch/$dll"
+        (cd "$debug_stage/$arch" && "${tools}objcopy" --add-gnu-debuglink="$dll.debug" "$stage/$arch/$dll")
+    done
+    # --
 done
 cp "$here"/sql/check_sanvel.sql "$here"/sql/declare_sanvel.sql "$here"/sql/declare_sanvel_udr.sql \
    "$here"/sql/drop_sanvel.sql "$stage/sql/"
@@ -36,4 +49,10 @@ sed "s/@VERSION@/$version/" "$here/packaging/windows-install.txt" > "$stage/INST
 sed "s/@VERSION@/$version/" "$here/packaging/windows-install.ru.txt" > "$stage/INSTALL.ru.txt"
 rm -f "$out/sanvel-$version-windows.zip"
 (cd "$stage/.." && cmake -E tar cf "$out/sanvel-$version-windows.zip" --format=zip "sanvel-$version-windows")
+rm -f "$out/sanvel-$version-windows-debug.zip"
+(cd "$stage/.." && cmake -E tar cf "$out/sanvel-$version-windows-debug.zip" --format=zip "sanvel-$version-windows-debug")
+
+# -- The Linux tarballs, x86-64 and ARM64, with install.sh.
+bash "$here/scripts/linux_tarballs.sh" >/dev/null
+# --
 ls -l "$out"

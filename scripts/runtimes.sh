@@ -4,16 +4,18 @@
 # build folder. A runtime already unpacked at its version is not fetched again.
 #
 #   scripts/runtimes.sh PLATFORM [VERSION...]
-# PLATFORM: linux (x64), win64 or win32. Prints one line per runtime:
+# PLATFORM: linux (x64), linux-aarch64 (ARM64; only 5.0 has one), win64 or
+# win32. Prints one line per runtime:
 #   VERSION<TAB>ROOT   where ROOT is the unpacked embedded server root.
 # Make a private root from ROOT with SANVEL_FIREBIRD_ROOT=ROOT scripts/fbroot.sh.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${SANVEL_BUILD_DIR:-$here/build}
-platform=${1:?usage: runtimes.sh linux|win64|win32 [VERSION...]}
+platform=${1:?usage: runtimes.sh linux|linux-aarch64|win64|win32 [VERSION...]}
 shift
 case "$platform" in
     linux) tag=manylinux_2_17_x86_64 ;;
+    linux-aarch64) tag=manylinux_2_17_aarch64 ;;
     win64) tag=win_amd64 ;;
     win32) tag=win32 ;;
     *) echo "unknown platform: $platform" >&2; exit 2 ;;

@@ -42,6 +42,8 @@ fi
 
 echo "== Source build with no network, as the README has it"
 bash "$here/scripts/offline_build.sh"
+echo "== Linux release tarballs: version needs, install.sh, official x86-64 and ARM64 (qemu) roots"
+bash "$here/scripts/linux_release_test.sh"
 
 echo "== Linux modules: unit and SQL tests"
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANVEL_FETCH_RUNTIMES=ON >/dev/null

@@ -11,7 +11,8 @@ cd "$root"
 made="INSTALL.txt scripts/package.sh
 INSTALL.ru.txt scripts/package.sh
 install_manifest.txt cmake/install_by_rename.cmake
-create.sql scripts/demo.sh"
+create.sql scripts/demo.sh
+sanvel-install.txt packaging/install.sh"
 
 known=$(find . -path ./build -prune -o -path ./.git -prune -o -type f -printf '%f\n' | sort -u)
 missing=0

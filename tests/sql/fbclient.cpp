@@ -8,7 +8,9 @@
 
 namespace sanvel::sql {
 
-#ifndef _WIN32
+// The linked client; a program that loads the client library itself
+// (SANVEL_CLIENT_LOADED, and every Windows one) defines clientApi() instead.
+#if !defined(_WIN32) && !defined(SANVEL_CLIENT_LOADED)
 const ClientApi& clientApi() {
 #define SANVEL_CLIENT_LINKED(name) linked.name = &::name;
     static const ClientApi api = [] {

@@ -12,17 +12,13 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
-#include <fstream>
-#include <memory>
 #include <span>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "case_program.h"
 #include "client_api.h"
-#include "cp1251.h"
 #include "fbclient.h"
 #include "process_state.h"
 #include "sql_cases.h"
@@ -39,18 +35,7 @@ namespace {
 
 using sanvel::test::nextFreeSlot;
 using sanvel::test::privateBytes;
-
-std::atomic<int> passed{0}, failed{0};
-
-void expect(bool ok, const std::string& what) {
-    if (ok) {
-        ++passed;
-    } else {
-        ++failed;
-        std::printf("FAILED: %s\n", what.c_str());
-        std::fflush(stdout);
-    }
-}
+using namespace program;
 
 bool underWine() {
     HMODULE ntdll = GetModuleHandleA("ntdll.dll");
@@ -181,112 +166,6 @@ bool loadClient(const std::string& root) {
     return complete;
 }
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-struct Edition {
-    const char* name;
-    const char* script;
-};
-
-const Edition kEditions[] = {{"legacy", "declare_sanvel.sql"}, {"UDR", "declare_sanvel_udr.sql"}};
-
-struct Setting {
-    const char* databaseCharset;
-    const char* connectionCharset;
-};
-
-// A database is made for the first setting of its character set; the next
-// settings of that character set connect to it in another one.
-const Setting kSettings[] = {{"WIN1251", "WIN1251"}, {"WIN1251", "UTF8"}, {"UTF8", "UTF8"}, {"UTF8", "WIN1251"}};
-
-// Creates a database, runs a declarations script on it and makes the table
-// the date cases read; false, with the failure counted, when the server
-// refuses any of it.
-bool declaredDatabase(const std::string& path, const char* charset, const std::string& script) {
-    DeleteFileA(path.c_str());
-    try {
-        createDatabase(path, charset);
-        Connection db(path, "NONE");
-        const std::vector<std::string> statements = statementsOf(readFile(script));
-        expect(statements.size() == 9, script + ": " + std::to_string(statements.size()) + " statements, not 9");
-        for (const std::string& statement : statements) db.execute(statement);
-        for (const char* statement : cases::kPeopleTable) db.execute(statement);
-        return true;
-    } catch (const std::exception& error) {
-        expect(false, path + ": " + error.what());
-        return false;
-    }
-}
-
-class CaseRun {
-public:
-    CaseRun(Connection& db, const Setting& setting, std::string label)
-        : db_(db), win1251_(std::string(setting.connectionCharset) == "WIN1251"), label_(std::move(label)) {}
-
-    void expectValue(const std::string& expression, const std::string& expected) {
-        try {
-            const Value value = db_.scalar("SELECT " + wire(expression) + " FROM RDB$DATABASE");
-            const std::string text = value ? readable(*value) : "(NULL)";
-            expect(value && text == expected, label_ + ": " + expression.substr(0, 80) + " gave [" + text.substr(0, 80) +
-                                                  "], not [" + expected.substr(0, 80) + "]");
-        } catch (const std::exception& error) {
-            expect(false, label_ + ": " + expression.substr(0, 80) + ": " + error.what());
-        }
-    }
-
-    void expectTable(std::span<const cases::ExpressionCase> table) {
-        for (const auto& c : table) expectValue(c.expression, c.expected);
-    }
-
-    void expectTruncation(const std::string& expression) {
-        try {
-            db_.scalar("SELECT " + expression + " FROM RDB$DATABASE");
-            expect(false, label_ + ": an over-long argument was accepted");
-        } catch (const DatabaseError& error) {
-            expect(std::string(error.what()).find(cases::kTruncation) != std::string::npos,
-                   label_ + ": over-long argument: " + error.what());
-        }
-    }
-
-private:
-    std::string wire(const std::string& utf8Text) const { return win1251_ ? test::cp1251(utf8Text) : utf8Text; }
-    std::string readable(const std::string& wireText) const { return win1251_ ? test::utf8(wireText) : wireText; }
-
-    Connection& db_;
-    bool win1251_;
-    std::string label_;
-};
-
-void runCaseTables(const std::string& path, const Setting& setting, const std::string& label) {
-    try {
-        Connection db(path, setting.connectionCharset);
-        CaseRun run(db, setting, label);
-        run.expectTable(cases::kEveryFunction);
-        run.expectTable(cases::kNullArguments);
-        run.expectTable(cases::kSeveralAndNestedCalls);
-        run.expectTable(cases::kDateAndTimestampValues);
-        run.expectTable(cases::kTextsFromARow);
-        run.expectTable(cases::kUnusableInputs);
-        run.expectTruncation(cases::overlongArgument());
-        run.expectValue("GETFIO('Ivanov Ivan')", "Ivanov I.");
-        for (const auto& c : cases::longestTexts()) run.expectValue(c.expression, c.expected);
-    } catch (const std::exception& error) {
-        expect(false, label + ": " + error.what());
-    }
-}
-
-// One SELECT of all nine functions and its expected row; the texts in it
-// are the caller's own, so a result of another thread's would show.
-bool callMatches(Connection& db, const cases::Call& call) {
-    const Rows rows = db.query(call.sql);
-    return rows.size() == 1 && rows[0] == call.expected;
-}
-
 struct Client {
     std::string database;
     int number = 0;
@@ -374,6 +253,7 @@ void runCycles(const std::string& database, int cycles) {
 
 int main(int argc, char** argv) {
     using namespace sanvel::sql;
+    using namespace sanvel::sql::program;
     if (argc < 4) {
         std::printf("usage: test_sql.exe ROOT SQL_DIR WORK_DIR [CYCLES]\n");
         return 2;

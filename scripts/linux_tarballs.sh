@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Builds the Linux release tarballs into build/packages (scripts/package.sh
+# calls it; it runs alone too):
+#   sanvel-VERSION-linux-x86_64.tar.gz    x86-64 servers (native build)
+#   sanvel-VERSION-linux-aarch64.tar.gz   ARM64 servers (Debian's aarch64 cross compiler)
+# each with SANVEL.so, libsanvel_udr.so, install.sh, the SQL scripts and the
+# guides, in a folder sanvel-VERSION-linux-ARCH. The modules are stripped;
+# their debug information is in sanvel-VERSION-linux-ARCH-debug.tar.gz
+# (MODULE.debug, found through the modules' .gnu_debuglink). The modules
+# need nothing newer than GLIBC_2.17 and no shared libstdc++ (CMakeLists.txt,
+# boundary/glibc_floor.cpp); scripts/linux_release_test.sh checks them.
+#   scripts/linux_tarballs.sh [x86_64] [aarch64]    both by default
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=${SANVEL_BUILD_DIR:-$here/build}
+out="$build/packages"
+mkdir -p "$out"
+version=$(sed -n 's/^project(SANVEL VERSION \([0-9.]*\).*/\1/p' "$here/CMakeLists.txt")
+architectures=("$@")
+[ ${#architectures[@]} -gt 0 ] || architectures=(x86_64 aarch64)
+jobs=${SANVEL_JOBS:-$(nproc)}
+
+for arch in "${architectures[@]}"; do
+    case "$arch" in
+        x86_64) toolchain=(); tools="" ;;
+        aarch64) bash "$here/scripts/deps.sh" arm64
+                 toolchain=(-DCMAKE_TOOLCHAIN_FILE="$here/cmake/linux-aarch64.cmake"); tools=aarch64-linux-gnu- ;;
+        *) echo "unknown architecture: $arch (x86_64 or aarch64)" >&2; exit 2 ;;
+    esac
+    modules="$build/package-linux-$arch"
+    # Release code with debug information, which goes into the debug archive.
+    cmake -S "$here" -B "$modules" "${toolchain[@]}" -DCMAKE_BUILD_TYPE=Release -DSANVEL_BUILD_TESTS=OFF \
+          -DCMAKE_CXX_FLAGS_RELEASE="-O3 -DNDEBUG -g" >/dev/null
+    cmake --build "$modules" -j "$jobs" --target SANVEL sanvel_udr >/dev/null
+    [ -f "$modules/libsanvel_udr.so" ] || { echo "no libsanvel_udr.so: install firebird-dev and libboost-dev"; exit 1; }
+
+    name="sanvel-$version-linux-$arch"
+    stage="$modules/stage/$name"
+    debug="$modules/stage/$name-debug"
+    rm -rf "$stage" "$debug"
+    mkdir -p "$stage/sql" "$debug"
+    for module in SANVEL.so libsanvel_udr.so; do
+        "${tools}objcopy" --only-keep-debug "$modules/$module" "$debug/$module.debug"
+        "${tools}strip" --strip-all -o "$stage/$module" "$modules/$module"
+        (cd "$debug" && "${tools}objcopy" --add-gnu-debuglink="$module.debug" "$stage/$module")
+        chmod 0755 "$stage/$module"
+    done
+    cp "$here"/sql/check_sanvel.sql "$here"/sql/declare_sanvel.sql "$here"/sql/declare_sanvel_udr.sql \
+       "$here"/sql/drop_sanvel.sql "$stage/sql/"
+    # The guides: the README in every language there is.
+    cp "$here"/README*.md "$stage/"
+    sed "s/@VERSION@/$version/" "$here/packaging/install.sh" > "$stage/install.sh"
+    chmod 0755 "$stage/install.sh"
+    tar -C "$modules/stage" --owner=0 --group=0 -czf "$out/$name.tar.gz" "$name"
+    tar -C "$modules/stage" --owner=0 --group=0 -czf "$out/$name-debug.tar.gz" "$name-debug"
+    echo "$out/$name.tar.gz"
+done
