@@ -82,8 +82,8 @@ std::string WorkerProcess::start(const std::vector<std::string>& command) {
     // wait for it with a time limit (overlapped reads); its standard input
     // an anonymous pipe.
     static long counter = 0;
-    const std::string name = "\\\\.\\pipe\\sanvel-compare-" + std::to_string(GetCurrentProcessId()) + "-" +
-                             std::to_string(++counter);
+    std::string name = "\\\\.\\pipe\\sanvel-compare-";
+    name += std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter);
     HANDLE server = CreateNamedPipeA(name.c_str(), PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
                                      PIPE_TYPE_BYTE | PIPE_WAIT, 1, 1 << 16, 1 << 16, 0, nullptr);
     if (server == INVALID_HANDLE_VALUE) return "cannot create a pipe: error " + std::to_string(GetLastError());
@@ -101,7 +101,10 @@ std::string WorkerProcess::start(const std::vector<std::string>& command) {
                     DUPLICATE_SAME_ACCESS);
 
     std::string line;
-    for (const std::string& arg : command) line += (line.empty() ? "" : " ") + quoteArgument(arg);
+    for (const std::string& arg : command) {
+        if (!line.empty()) line += ' ';
+        line += quoteArgument(arg);
+    }
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
