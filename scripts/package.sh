@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the packages into build/packages: the Debian package (the UDF and
-# UDR modules, the SQL scripts and the README) and the Windows zip (the UDF
-# and UDR DLLs for x86 and x64, the SQL scripts and an install text). The
+# UDR modules, sanvel-compare, the SQL scripts and the README) and the
+# Windows zip (the UDF and UDR DLLs and sanvel-compare.exe for x86 and x64,
+# the SQL scripts and an install text). The
 # version is the CMake project's.
 #   scripts/package.sh
 set -euo pipefail
@@ -29,6 +30,9 @@ for arch in x86 x64; do
     mkdir -p "$stage/$arch"
     [ -f "$dlls/sanvel_udr.dll" ] || { echo "no sanvel_udr.dll: install firebird-dev and libboost-dev"; exit 1; }
     cp "$dlls/SANVEL.dll" "$dlls/sanvel_udr.dll" "$stage/$arch/"
+    # sanvel-compare beside the modules of its architecture; each finds the
+    # other architecture's as ../x86/ or ../x64/ (tools/compare).
+    cp "$dlls/tools/compare/sanvel-compare.exe" "$stage/$arch/"
 done
 cp "$here"/sql/check_sanvel.sql "$here"/sql/declare_sanvel.sql "$here"/sql/declare_sanvel_udr.sql \
    "$here"/sql/drop_sanvel.sql "$stage/sql/"

@@ -282,7 +282,13 @@ TEST(Compare, WhatIsNoModuleStopsWithItsName) {
     const std::string text = workFile(".txt");
     writeFile(text, "not a module\n");
     struct Case { std::string module, message; };
-    const Case cases[] = {{text, text + " is not a module"}, {text + ".gone", "cannot open " + text + ".gone"}};
+    // The module's first bytes only: its header is read, the loader crashes.
+    const std::string damaged = workFile(".so");
+    writeFile(damaged, readFile(SANVEL_MODULE_PATH).substr(0, 4096));
+    const Case cases[] = {{text, text + " is not a module"},
+                          {text + ".gone", "cannot open " + text + ".gone"},
+                          {SANVEL_COMPARE_TOOL, std::string("module B: cannot load ") + SANVEL_COMPARE_TOOL},
+                          {damaged, "module B (" + damaged + "): its worker"}};
     for (const Case& c : cases) {
         const ToolRun run = runTool({SANVEL_MODULE_PATH, c.module});
         EXPECT_EQ(run.status, 2) << c.module;

@@ -221,9 +221,10 @@ public:
         const auto received = process_.receive(payload, kStartTimeoutMs);
         if (received != WorkerProcess::Received::Frame) {
             process_.stop();
-            throw CannotRun{"module " + label_ + " (" + path_ + "): its worker " +
-                            (received == WorkerProcess::Received::TimedOut ? "did not answer" : "ended before it answered") +
-                            " (" + command_[0] + ")"};
+            throw CannotRun{"module " + label_ + " (" + path_ + "): its worker (" + command_[0] + ") " +
+                            (received == WorkerProcess::Received::TimedOut
+                                 ? "did not answer"
+                                 : "ended while it loaded the module: a damaged module can crash the loader")};
         }
         const auto hello = decodeHello(payload);
         if (!hello || !hello->empty()) {
