@@ -2,8 +2,8 @@
 # sanvel-compare across architectures and systems, under Wine: the x86 DLL
 # against the x64 DLL, and the Linux module against each DLL, on the built-in
 # table and 100 000 random calls (0 differ); the Windows builds of the tool
-# as the parent, laid out as in the Windows zip; a DLL that crashes and hangs
-# in a Windows worker; and the same random calls from the Linux and Windows
+# as the parent, laid out as in the Windows zip; a DLL that crashes, hangs
+# and prints in a Windows worker; and the same random calls from the Linux and Windows
 # builds. Run after scripts/windows.sh, which builds the DLLs, the tool and
 # its test-only DLLs in build/win-x86 and build/win-x64.
 #   scripts/compare_test.sh
@@ -76,16 +76,17 @@ none_differ "Windows x64 tool: x86 DLL against x64 DLL" \
 none_differ "Windows x86 tool: x64 DLL against x86 DLL" \
     wine "$work/zip/x86/sanvel-compare.exe" "$dll_x64" "$dll_x86" --random 10000 --seed 5
 
-printf 'GetFio\tIvanov Ivan\nGetFio\tcrash here\nLower\tABC\nGetFio\thang here\nGetFio\tPetrov Petr\n' >"$work/faults.tsv"
+printf 'GetFio\t%s\n' 'Ivanov Ivan' 'crash here' 'hang here' 'print here' 'Petrov Petr' >"$work/faults.tsv"
+printf 'Lower\tABC\n' >>"$work/faults.tsv"
 for arch in x86 x64; do
     check "Windows $arch tool: a DLL that crashes and hangs is named, the rest compared" 1 \
-        '^GetFio: 4 calls, 2 differ, 2 crashed$' \
+        '^GetFio: 5 calls, 2 differ, 2 crashed$' \
         wine "$work/zip/$arch/sanvel-compare.exe" "$work/zip/$arch/compare_faulty.dll" "$work/zip/$arch/SANVEL.dll" \
         --inputs "$work/faults.tsv" --timeout 2
     grep -q 'module A .*crashed on GetFio.crash here' "$work/out" ||
         { failed=$((failed + 1)); echo "FAILED: the crash of $arch is not named"; }
 done
-check "Linux tool: a crash in a Windows worker" 1 '^GetFio: 4 calls, 2 differ, 2 crashed$' \
+check "Linux tool: a crash in a Windows worker" 1 '^GetFio: 5 calls, 2 differ, 2 crashed$' \
     "$linux_tool" "$build/SANVEL.so" "$work/zip/x86/compare_faulty.dll" --inputs "$work/faults.tsv" --timeout 2
 head -c 4096 "$dll_x64" >"$work/damaged.dll"
 check "Windows tool: a DLL that does not load" 2 'module B: cannot load .*damaged.dll' \

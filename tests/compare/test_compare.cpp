@@ -244,6 +244,7 @@ TEST(Compare, CrashAndHangAreNamedAndTheRestCompared) {
                       "GetFio\tcrash here\n"
                       "Lower\tABC\n"
                       "GetFio\thang here\n"
+                      "GetFio\tprint here\n"
                       "GetFio\tPetrov Petr Petrovich\n"
                       "GetHBS\t1\n");
     for (const bool faultyFirst : {true, false}) {
@@ -253,7 +254,7 @@ TEST(Compare, CrashAndHangAreNamedAndTheRestCompared) {
         EXPECT_EQ(run.status, 1) << run.err;
         std::vector<std::string> rows;
         const auto tallies = summary(run.out, &rows);
-        EXPECT_EQ(tallies.at("GetFio").calls, 4);
+        EXPECT_EQ(tallies.at("GetFio").calls, 5);
         EXPECT_EQ(tallies.at("GetFio").differ, 2);
         EXPECT_EQ(tallies.at("GetFio").crashed, 2);
         EXPECT_EQ(tallies.at("Lower").differ, 0);

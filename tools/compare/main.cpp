@@ -46,7 +46,29 @@ constexpr int kStartTimeoutMs = 120000;  // a first Wine start sets up its prefi
 const char* const kUsage =
     "usage: sanvel-compare MODULE_A MODULE_B [--inputs FILE] [--random N] [--seed S] [--out FILE]\n"
     "                      [--timeout SECONDS] [--worker-x86 EXE] [--worker-x64 EXE] [--wine PROGRAM]\n"
-    "       sanvel-compare --list-calls [--random N] [--seed S]\n";
+    "       sanvel-compare --list-calls [--inputs FILE] [--random N] [--seed S]\n";
+
+const char* const kHelp =
+    "Calls the nine entry points of two builds of the SANVEL module with the same\n"
+    "arguments and lists every call whose results differ.\n"
+    "  --inputs FILE    the calls: one tab-separated row each, the entry point's name\n"
+    "                   and its arguments in Windows-1251; \\N is a null argument;\n"
+    "                   \\\\ \\t \\n \\r \\xNN stand for a backslash, tab, line feed,\n"
+    "                   carriage return, any byte. Without it: a built-in table\n"
+    "  --random N       N more random calls (default 10000, with --inputs 0)\n"
+    "  --seed S         the random calls' seed (default 1): the same S, the same calls\n"
+    "  --out FILE       the differing calls go there instead of after the summary\n"
+    "  --timeout S      seconds a batch of calls may take before the module counts\n"
+    "                   as hung on it (default 10)\n"
+    "  --worker-x86 EXE, --worker-x64 EXE\n"
+    "                   the Windows sanvel-compare.exe that runs x86 or x64 DLLs\n"
+    "                   (default: sanvel-compare-x86.exe beside this program, or\n"
+    "                   ../x86/sanvel-compare.exe; the same for x64)\n"
+    "  --wine PROGRAM   what runs a Windows worker on Linux (default: wine)\n"
+    "  --list-calls     print the calls as input rows and make none\n"
+    "Summary lines \"NAME: N calls, M differ[, K crashed]\"; a difference row: the\n"
+    "call, then result A, result B (\\!crashed, \\!timeout where a module failed).\n"
+    "Exit status: 0 nothing differs, 1 something differs or crashed, 2 could not run.\n";
 
 struct Options {
     std::string moduleA, moduleB;
@@ -99,7 +121,7 @@ Options parseOptions(int argc, char** argv) {
         else if (arg == "--wine") options.wine = value();
         else if (arg == "--list-calls") options.listCalls = true;
         else if (arg == "--help" || arg == "-h") {
-            std::cout << kUsage;
+            std::cout << kUsage << kHelp;
             std::exit(0);
         } else if (arg.size() > 1 && arg[0] == '-' && arg[1] == '-') throw CannotRun{"unknown option " + arg + "\n" + kUsage};
         else modules.push_back(arg);
@@ -308,11 +330,18 @@ int compare(const Options& options) {
     const std::vector<Call> calls = callsToMake(options);
     Side a("A", options.moduleA, workerCommand(options.moduleA, options), options.timeoutMs);
     Side b("B", options.moduleB, workerCommand(options.moduleB, options), options.timeoutMs);
+    // The rows go straight into --out, or after the summary on standard output.
+    std::ofstream outFile;
+    if (!options.out.empty()) {
+        outFile.open(options.out, std::ios::binary | std::ios::trunc);
+        if (!outFile) throw CannotRun{"cannot write " + options.out};
+    }
+    std::ostringstream buffered;
+    std::ostream& rows = options.out.empty() ? static_cast<std::ostream&>(buffered) : outFile;
     a.ensureRunning();
     b.ensureRunning();
 
     std::vector<Tally> tallies(signatures().size());
-    std::string rows;
     for (std::size_t begin = 0; begin < calls.size();) {
         const std::size_t end = batchEnd(calls, begin);
         const std::size_t count = end - begin;
@@ -330,7 +359,7 @@ int compare(const Options& options) {
             tally.differ += differs;
             tally.crashed += crashed;
             if (differs || crashed)
-                rows += formatCall(call) + '\t' + formatResult(resultsA[i]) + '\t' + formatResult(resultsB[i]) + '\n';
+                rows << formatCall(call) << '\t' << formatResult(resultsA[i]) << '\t' << formatResult(resultsB[i]) << '\n';
         }
         begin = end;
     }
@@ -344,11 +373,10 @@ int compare(const Options& options) {
         clean = clean && t.differ == 0 && t.crashed == 0;
     }
     if (options.out.empty()) {
-        std::cout << rows;
+        std::cout << buffered.str();
     } else {
-        std::ofstream out(options.out, std::ios::binary | std::ios::trunc);
-        out << rows;
-        if (!out) throw CannotRun{"cannot write " + options.out};
+        outFile.close();
+        if (!outFile) throw CannotRun{"cannot write " + options.out};
     }
     std::cout.flush();
     return clean ? 0 : 1;

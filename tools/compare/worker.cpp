@@ -8,6 +8,7 @@
 #include "frames.h"
 
 #if defined(_WIN32)
+#include <io.h>
 #include <windows.h>
 #else
 #include <dlfcn.h>
@@ -76,12 +77,17 @@ void takeStreams(Stream& in, Stream& out) {
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
     SetUnhandledExceptionFilter(endOnCrash);
     in = GetStdHandle(STD_INPUT_HANDLE);
-    out = GetStdHandle(STD_OUTPUT_HANDLE);
+    // A handle of the worker's own: the C run-time's standard output is
+    // pointed at standard error next, which closes the one it had.
+    DuplicateHandle(GetCurrentProcess(), GetStdHandle(STD_OUTPUT_HANDLE), GetCurrentProcess(), &out, 0, FALSE,
+                    DUPLICATE_SAME_ACCESS);
+    _dup2(_fileno(stderr), _fileno(stdout));
     SetStdHandle(STD_OUTPUT_HANDLE, GetStdHandle(STD_ERROR_HANDLE));
 }
 
 std::string loadModule(const char* path, void*& handle) {
-    handle = LoadLibraryA(path);
+    // The DLLs it needs are looked for beside it first, as for a server's UDF folder.
+    handle = LoadLibraryExA(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (handle != nullptr) return "";
     const DWORD error = GetLastError();
     char message[512] = "";
