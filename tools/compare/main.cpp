@@ -246,7 +246,8 @@ public:
             throw CannotRun{"module " + label_ + " (" + path_ + "): its worker (" + command_[0] + ") " +
                             (received == WorkerProcess::Received::TimedOut
                                  ? "did not answer"
-                                 : "ended while it loaded the module: a damaged module can crash the loader")};
+                                 : "ended before it had loaded the module: the worker program did not start, or "
+                                   "the module crashed the loader (a damaged file)")};
         }
         const auto hello = decodeHello(payload);
         if (!hello || !hello->empty()) {
