@@ -318,4 +318,12 @@ TEST(Compare, MalformedInputRowStopsWithItsLineNumber) {
     }
 }
 
+TEST(Compare, Utf8InputFileIsRefused) {
+    const std::string inputs = workFile(".in");
+    writeFile(inputs, "\xEF\xBB\xBFGetFio\t\xD0\x98\xD0\xB2\n");
+    const ToolRun run = runTool({SANVEL_MODULE_PATH, SANVEL_MODULE_PATH, "--inputs", inputs});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find(inputs + ":1: the file starts as UTF-8 text does"), std::string::npos) << run.err;
+}
+
 }  // namespace

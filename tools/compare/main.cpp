@@ -146,6 +146,9 @@ std::string readWholeFile(const std::string& path) {
 
 std::vector<Call> readInputs(const std::string& path) {
     const std::string bytes = readWholeFile(path);
+    if (bytes.rfind("\xEF\xBB\xBF", 0) == 0)
+        throw CannotRun{path + ":1: the file starts as UTF-8 text does; the rows must be in Windows-1251 "
+                               "(isql -ch WIN1251, or iconv -f UTF-8 -t WINDOWS-1251)"};
     std::vector<Call> calls;
     std::size_t start = 0, lineNumber = 0;
     while (start < bytes.size()) {
