@@ -166,6 +166,16 @@ TEST(Compare, ModuleAgainstItselfDiffersNowhere) {
     EXPECT_TRUE(rows.empty()) << rows.front();
 }
 
+// The plain fallbacks that a server without SSE2 runs give what the vector
+// code gives, on the table and on calls around every edge.
+TEST(Compare, PlainBuildAgreesWithTheVectorBuild) {
+    const ToolRun run = runTool({SANVEL_MODULE_PATH, SANVEL_PLAIN_MODULE, "--random", "100000", "--seed", "12"});
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    const auto tallies = summary(run.out);
+    ASSERT_EQ(tallies.size(), signatures().size()) << run.out;
+    for (const auto& [name, t] : tallies) EXPECT_EQ(t.differ, 0) << name;
+}
+
 TEST(Compare, RandomCallsFollowTheSeed) {
     const ToolRun first = runTool({"--list-calls", "--random", "500", "--seed", "5"});
     const ToolRun again = runTool({"--list-calls", "--random", "500", "--seed", "5"});
