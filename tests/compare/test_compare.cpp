@@ -314,6 +314,8 @@ TEST(Compare, MalformedInputRowStopsWithItsLineNumber) {
         {"GetFio", "GetFio takes 1 arguments, the row has 0"},
         {"GetFio\ta\tb", "GetFio takes 1 arguments, the row has 2"},
         {"GetHBS\t40000", "argument 1 \"40000\" is no small integer"},
+        {"GetHBS\t+-1", "argument 1 \"+-1\" is no small integer"},
+        {"GetHBS\t 1", "argument 1 \" 1\" is no small integer"},
         {"GetPalata\tA;\tone", "argument 2 \"one\" is no small integer"},
         {"Lower\ta\\qb", "argument 1 \"a\\\\qb\" has a backslash"},
         {"Lower\t\\x00", "argument 1 \"\\\\x00\" has a backslash"},

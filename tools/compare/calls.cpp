@@ -40,12 +40,12 @@ std::vector<std::string_view> splitTabs(std::string_view line) {
     }
 }
 
+// Decimal, with an optional sign, and nothing else.
 std::optional<std::int16_t> readSmallInteger(std::string_view field) {
+    if (field.size() > 1 && field[0] == '+' && field[1] != '-') field.remove_prefix(1);
     int value = 0;
     const char* end = field.data() + field.size();
-    const char* from = field.data();
-    if (from != end && *from == '+') ++from;
-    const auto [at, error] = std::from_chars(from, end, value);
+    const auto [at, error] = std::from_chars(field.data(), end, value);
     if (field.empty() || error != std::errc() || at != end || value < -32768 || value > 32767) return std::nullopt;
     return static_cast<std::int16_t>(value);
 }
