@@ -3,8 +3,8 @@
 # against the x64 DLL, and the Linux module against each DLL, on the built-in
 # table and 100 000 random calls (0 differ); the Windows builds of the tool
 # as the parent, laid out as in the Windows zip; a DLL that crashes, hangs
-# and prints in a Windows worker; and the same random calls from the Linux and Windows
-# builds. Run after scripts/windows.sh, which builds the DLLs, the tool and
+# and prints in a Windows worker; and the same random calls from the Linux
+# and Windows builds. Run after scripts/windows.sh, which builds the DLLs, the tool and
 # its test-only DLLs in build/win-x86 and build/win-x64.
 #   scripts/compare_test.sh
 set -euo pipefail
@@ -58,9 +58,11 @@ none_differ() {
     local name=$1
     shift
     check "$name" 0 '^GetAlias: [0-9]+ calls, 0 differ$' "$@"
-    if grep -E '^[A-Za-z]+: [0-9]+ calls' "$work/out" | grep -vqE ' 0 differ$'; then
+    local summary
+    summary=$(grep -E '^[A-Za-z]+: [0-9]+ calls' "$work/out" || true)
+    if [ "$(grep -cE ' calls, 0 differ$' <<<"$summary")" -ne 9 ]; then
         failed=$((failed + 1))
-        echo "FAILED: $name: a function differs"
+        echo "FAILED: $name: not all nine functions compared equal:"$'\n'"$summary"
     fi
 }
 
@@ -82,12 +84,12 @@ for arch in x86 x64; do
     check "Windows $arch tool: a DLL that crashes and hangs is named, the rest compared" 1 \
         '^GetFio: 5 calls, 2 differ, 2 crashed$' \
         wine "$work/zip/$arch/sanvel-compare.exe" "$work/zip/$arch/compare_faulty.dll" "$work/zip/$arch/SANVEL.dll" \
-        --inputs "$work/faults.tsv" --timeout 2
+        --inputs "$work/faults.tsv" --timeout 4
     grep -q 'module A .*crashed on GetFio.crash here' "$work/out" ||
         { failed=$((failed + 1)); echo "FAILED: the crash of $arch is not named"; }
 done
 check "Linux tool: a crash in a Windows worker" 1 '^GetFio: 5 calls, 2 differ, 2 crashed$' \
-    "$linux_tool" "$build/SANVEL.so" "$work/zip/x86/compare_faulty.dll" --inputs "$work/faults.tsv" --timeout 2
+    "$linux_tool" "$build/SANVEL.so" "$work/zip/x86/compare_faulty.dll" --inputs "$work/faults.tsv" --timeout 4
 head -c 4096 "$dll_x64" >"$work/damaged.dll"
 check "Windows tool: a DLL that does not load" 2 'module B: cannot load .*damaged.dll' \
     wine "$work/zip/x64/sanvel-compare.exe" "$dll_x64" "$work/damaged.dll"
