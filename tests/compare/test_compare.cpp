@@ -299,7 +299,12 @@ TEST(Compare, WhatIsNoModuleStopsWithItsName) {
     const Case cases[] = {{text, text + " is not a module"},
                           {text + ".gone", "cannot open " + text + ".gone"},
                           {SANVEL_COMPARE_TOOL, std::string("module B: cannot load ") + SANVEL_COMPARE_TOOL},
-                          {damaged, "module B (" + damaged + "): its worker"}};
+                          {damaged, "module B (" + damaged + "): its worker"},
+#ifdef SANVEL_UDR_MODULE_PATH
+                          {SANVEL_UDR_MODULE_PATH, std::string(SANVEL_UDR_MODULE_PATH) +
+                                                       " has none of the nine entry points: it is no SANVEL module"},
+#endif
+    };
     for (const Case& c : cases) {
         const ToolRun run = runTool({SANVEL_MODULE_PATH, c.module});
         EXPECT_EQ(run.status, 2) << c.module;

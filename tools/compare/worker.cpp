@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "boundary/exports.h"
 #include "frames.h"
@@ -141,13 +142,14 @@ void* findEntry(void* handle, const char* name) { return dlsym(handle, name); }
 #endif
 
 template <typename Fn>
-void bind(void* handle, const char* name, Fn& fn, std::string& missing) {
+void bind(void* handle, const char* name, Fn& fn, std::vector<std::string>& missing) {
     fn = reinterpret_cast<Fn>(findEntry(handle, name));
-    if (fn == nullptr) missing += (missing.empty() ? "" : ", ") + std::string(name);
+    if (fn == nullptr) missing.push_back(name);
 }
 
-std::string bindAll(void* handle, EntryPoints& e) {
-    std::string missing;
+// The names of the entry points the module lacks.
+std::vector<std::string> bindAll(void* handle, EntryPoints& e) {
+    std::vector<std::string> missing;
     bind(handle, "Lower", e.lower, missing);
     bind(handle, "RepSub", e.repSub, missing);
     bind(handle, "GetPalata", e.getPalata, missing);
@@ -158,6 +160,16 @@ std::string bindAll(void* handle, EntryPoints& e) {
     bind(handle, "GetFio", e.getFio, missing);
     bind(handle, "GetAlias", e.getAlias, missing);
     return missing;
+}
+
+std::string missingEntryPoints(const char* modulePath, const std::vector<std::string>& missing) {
+    if (missing.empty()) return "";
+    if (missing.size() == signatures().size())
+        return std::string(modulePath) + " has none of the nine entry points: it is no SANVEL module (the UDR "
+                                         "module sanvel_udr has none either; compare the SANVEL module of its release)";
+    std::string names;
+    for (const std::string& name : missing) names += (names.empty() ? "" : ", ") + name;
+    return std::string(modulePath) + " has no entry point " + names;
 }
 
 Result textResult(const char* text) {
@@ -202,10 +214,7 @@ int runWorker(const char* modulePath) {
     void* handle = nullptr;
     std::string error = loadModule(modulePath, handle);
     EntryPoints entries;
-    if (error.empty()) {
-        const std::string missing = bindAll(handle, entries);
-        if (!missing.empty()) error = std::string(modulePath) + " has no entry point " + missing;
-    }
+    if (error.empty()) error = missingEntryPoints(modulePath, bindAll(handle, entries));
     if (!writeAll(out, frame(encodeHello(error))) || !error.empty()) return 2;
 
     std::string payload;
