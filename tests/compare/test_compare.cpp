@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "calls.h"
+#include "frames.h"
 
 namespace {
 
@@ -148,6 +149,27 @@ TEST(CompareRows, EveryCallComesBackFromItsRow) {
         ASSERT_TRUE(row.call) << row.error;
         EXPECT_EQ(formatCall(*row.call), formatCall(call));
     }
+}
+
+TEST(CompareFrames, CallsAndResultsComeBackAndACutFrameIsRefused) {
+    const std::vector<Call> calls = randomCalls(500, 4);
+    const std::string payload = encodeCalls(calls.data(), calls.size());
+    const auto decoded = decodeCalls(payload);
+    ASSERT_TRUE(decoded);
+    ASSERT_EQ(decoded->size(), calls.size());
+    for (std::size_t i = 0; i < calls.size(); ++i) EXPECT_EQ(formatCall((*decoded)[i]), formatCall(calls[i]));
+    for (std::size_t cut : {payload.size() - 1, payload.size() / 2, std::size_t{3}})
+        EXPECT_FALSE(decodeCalls(payload.substr(0, cut))) << cut;
+    EXPECT_FALSE(decodeCalls(payload + "x"));
+
+    const std::vector<Result> results = {{Outcome::Text, std::string("a\0b", 3)}, {Outcome::Integer, "41"},
+                                         {Outcome::NullPointer, ""}};
+    EXPECT_EQ(decodeResults(encodeResults(results)), results);
+    std::string crashed = encodeResults({{Outcome::Text, ""}});
+    crashed[4] = static_cast<char>(Outcome::Crashed);  // a worker never reports its own crash
+    EXPECT_FALSE(decodeResults(crashed));
+    EXPECT_EQ(decodeHello(encodeHello("")), "");
+    EXPECT_EQ(decodeHello(encodeHello("no entry point GetFio")), "no entry point GetFio");
 }
 
 TEST(Compare, ModuleAgainstItselfDiffersNowhere) {
