@@ -3,8 +3,8 @@
 # calls it; it runs alone too):
 #   sanvel-VERSION-linux-x86_64.tar.gz    x86-64 servers (native build)
 #   sanvel-VERSION-linux-aarch64.tar.gz   ARM64 servers (Debian's aarch64 cross compiler)
-# each with SANVEL.so, libsanvel_udr.so, install.sh, the SQL scripts and the
-# guides, in a folder sanvel-VERSION-linux-ARCH. The modules are stripped;
+# each with SANVEL.so, libsanvel_udr.so, install.sh, bin/sanvel-compare, the
+# SQL scripts and the guides, in a folder sanvel-VERSION-linux-ARCH. The modules are stripped;
 # their debug information is in sanvel-VERSION-linux-ARCH-debug.tar.gz
 # (MODULE.debug, found through the modules' .gnu_debuglink). The modules
 # need nothing newer than GLIBC_2.17 and no shared libstdc++ (CMakeLists.txt,
@@ -31,20 +31,21 @@ for arch in "${architectures[@]}"; do
     # Release code with debug information, which goes into the debug archive.
     cmake -S "$here" -B "$modules" "${toolchain[@]}" -DCMAKE_BUILD_TYPE=Release -DSANVEL_BUILD_TESTS=OFF \
           -DCMAKE_CXX_FLAGS_RELEASE="-O3 -DNDEBUG -g" >/dev/null
-    cmake --build "$modules" -j "$jobs" --target SANVEL sanvel_udr >/dev/null
+    cmake --build "$modules" -j "$jobs" --target SANVEL sanvel_udr sanvel-compare >/dev/null
     [ -f "$modules/libsanvel_udr.so" ] || { echo "no libsanvel_udr.so: install firebird-dev and libboost-dev"; exit 1; }
 
     name="sanvel-$version-linux-$arch"
     stage="$modules/stage/$name"
     debug="$modules/stage/$name-debug"
     rm -rf "$stage" "$debug"
-    mkdir -p "$stage/sql" "$debug"
+    mkdir -p "$stage/sql" "$stage/bin" "$debug"
     for module in SANVEL.so libsanvel_udr.so; do
         "${tools}objcopy" --only-keep-debug "$modules/$module" "$debug/$module.debug"
         "${tools}strip" --strip-all -o "$stage/$module" "$modules/$module"
         (cd "$debug" && "${tools}objcopy" --add-gnu-debuglink="$module.debug" "$stage/$module")
         chmod 0755 "$stage/$module"
     done
+    "${tools}strip" --strip-all -o "$stage/bin/sanvel-compare" "$modules/tools/compare/sanvel-compare"
     cp "$here"/sql/check_sanvel.sql "$here"/sql/declare_sanvel.sql "$here"/sql/declare_sanvel_udr.sql \
        "$here"/sql/drop_sanvel.sql "$stage/sql/"
     # The guides: the README in every language there is.

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Builds the packages into build/packages: the Debian package (the UDF and
-# UDR modules, the SQL scripts and the README), the Windows zip (the UDF
-# and UDR DLLs for x86 and x64, the SQL scripts and an install text), and
-# the Linux tarballs for x86-64 and ARM64 (scripts/linux_tarballs.sh). The
-# release modules and DLLs are stripped; their debug information is in
-# archives of its own (*-debug.tar.gz, sanvel-VERSION-windows-debug.zip).
-# The version is the CMake project's.
+# UDR modules, sanvel-compare, the SQL scripts and the README), the Windows
+# zip (the UDF and UDR DLLs and sanvel-compare.exe for x86 and x64, the SQL
+# scripts and an install text), and the Linux tarballs for x86-64 and ARM64
+# (scripts/linux_tarballs.sh). The release modules and DLLs are stripped;
+# their debug information is in archives of its own (*-debug.tar.gz,
+# sanvel-VERSION-windows-debug.zip). The version is the CMake project's.
 #   scripts/package.sh
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -42,6 +42,10 @@ for arch in x86 x64; do
         (cd "$debug_stage/$arch" && "${tools}objcopy" --add-gnu-debuglink="$dll.debug" "$stage/$arch/$dll")
     done
     # --
+    # sanvel-compare beside the modules of its architecture; each finds the
+    # other architecture's as ../x86/ or ../x64/ (tools/compare).
+    cp "$dlls/tools/compare/sanvel-compare.exe" "$stage/$arch/"
+    "${tools}strip" --strip-all "$stage/$arch/sanvel-compare.exe"
 done
 cp "$here"/sql/check_sanvel.sql "$here"/sql/declare_sanvel.sql "$here"/sql/declare_sanvel_udr.sql \
    "$here"/sql/drop_sanvel.sql "$stage/sql/"

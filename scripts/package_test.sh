@@ -13,6 +13,7 @@ bash "$here/scripts/package.sh" >/dev/null
 deb=$(ls "$build"/packages/sanvel_*.deb)
 libdir=/usr/lib/x86_64-linux-gnu/firebird/3.0
 expected="$libdir/UDF/SANVEL.so
+/usr/bin/sanvel-compare
 $libdir/plugins/udr/libsanvel_udr.so
 /usr/share/sanvel/README.md
 /usr/share/sanvel/README.ru.md
@@ -45,6 +46,12 @@ cmake --build "$build" -j "$(nproc)" --target sanvel_sql_tests >/dev/null
 if ! (cd "$build/tests/sql" && FIREBIRD="$root" SANVEL_TEST_SQL_DIR=/usr/share/sanvel/sql \
       SANVEL_TEST_UDF_DIR="$libdir/UDF" SANVEL_TEST_UDR_DIR="$libdir/plugins/udr" \
       ./sanvel_sql_tests --gtest_brief=1); then
+    failures=$((failures + 1))
+fi
+
+# The installed sanvel-compare on the installed module.
+if ! /usr/bin/sanvel-compare "$libdir/UDF/SANVEL.so" "$libdir/UDF/SANVEL.so" --random 1000 >/dev/null; then
+    echo "FAILED: /usr/bin/sanvel-compare does not find the installed module equal to itself"
     failures=$((failures + 1))
 fi
 

@@ -19,6 +19,8 @@ jobs=$(nproc)
 
 echo "== Windows DLLs under Wine"
 bash "$here/scripts/windows.sh"
+echo "== sanvel-compare: x86 DLL, x64 DLL and Linux module compared under Wine"
+bash "$here/scripts/compare_test.sh"
 echo "== Windows DLLs in the official Windows servers under Wine"
 bash "$here/scripts/windows_servers.sh"
 echo "== Sanitizers"

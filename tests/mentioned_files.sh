@@ -12,7 +12,8 @@ made="INSTALL.txt scripts/package.sh
 INSTALL.ru.txt scripts/package.sh
 install_manifest.txt cmake/install_by_rename.cmake
 create.sql scripts/demo.sh
-sanvel-install.txt packaging/install.sh"
+sanvel-install.txt packaging/install.sh
+export_fio.sql tests/compare/isql_export.sh"
 
 known=$(find . -path ./build -prune -o -path ./.git -prune -o -type f -printf '%f\n' | sort -u)
 missing=0
