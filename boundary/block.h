@@ -80,6 +80,13 @@ struct PortableBlocks {
         return r;
     }
 
+    // The lanes added, each modulo 256 (paddb).
+    SANVEL_BLOCK_INLINE static Block add(Block a, Block b) noexcept {
+        Block r;
+        for (std::size_t i = 0; i < kBlock; ++i) r.lanes[i] = static_cast<unsigned char>(a.lanes[i] + b.lanes[i]);
+        return r;
+    }
+
     // The bits of either (por).
     SANVEL_BLOCK_INLINE static Block bitOr(Block a, Block b) noexcept {
         Block r;
@@ -157,6 +164,7 @@ struct Sse2Blocks {
         return _mm_cmpeq_epi8(_mm_min_epu8(difference, splat(static_cast<unsigned char>(count - 1))), difference);
     }
 
+    SANVEL_BLOCK_INLINE static Block add(Block a, Block b) noexcept { return _mm_add_epi8(a, b); }
     SANVEL_BLOCK_INLINE static Block bitOr(Block a, Block b) noexcept { return _mm_or_si128(a, b); }
     SANVEL_BLOCK_INLINE static Block bitAnd(Block a, Block b) noexcept { return _mm_and_si128(a, b); }
     SANVEL_BLOCK_INLINE static Block bitAndNot(Block a, Block b) noexcept { return _mm_andnot_si128(a, b); }

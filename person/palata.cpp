@@ -1,6 +1,5 @@
 #include "person/palata.h"
 
-#include <bit>
 #include <cstdint>
 
 #include "boundary/block.h"
@@ -13,9 +12,18 @@ namespace {
 // separators, so that an item near the end of a long list costs about as
 // much as reading the list once.
 
-// One bit for each of the sixteen bytes from `bytes` on that is ";".
-[[gnu::always_inline]] inline std::uint32_t separatorBits(const char* bytes) noexcept {
-    return Blocks::laneMask(Blocks::equal(Blocks::load(bytes), Blocks::splat(';')));
+// Each lane of the result is 1 where the byte is ";".
+[[gnu::always_inline]] inline Block separatorFlags(const char* bytes) noexcept {
+    return Blocks::bitAnd(Blocks::equal(Blocks::load(bytes), Blocks::splat(';')), Blocks::splat(1));
+}
+
+// The sum of the lanes (at most 255 in all).
+[[gnu::always_inline]] inline int laneSum(Block lanes) noexcept {
+    std::uint64_t halves[2];
+    Blocks::store(halves, lanes);
+    // A multiplication adds the eight bytes of a word into its top byte.
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    return static_cast<int>(((halves[0] + halves[1]) * kOnes) >> 56);
 }
 
 // Offset just past the (skip + 1)-th ";" of s, or npos. Four blocks are
@@ -24,15 +32,14 @@ std::size_t afterSeparator(Bytes s, int skip) noexcept {
     std::size_t i = 0;
     const char* data = s.data();
     for (; i + 4 * kBlock <= s.size(); i += 4 * kBlock) {
-        const std::uint64_t bits = separatorBits(data + i) | std::uint64_t{separatorBits(data + i + kBlock)} << 16 |
-                                   std::uint64_t{separatorBits(data + i + 2 * kBlock)} << 32 |
-                                   std::uint64_t{separatorBits(data + i + 3 * kBlock)} << 48;
-        const int count = std::popcount(bits);
+        const int count = laneSum(Blocks::add(Blocks::add(separatorFlags(data + i), separatorFlags(data + i + kBlock)),
+                                              Blocks::add(separatorFlags(data + i + 2 * kBlock),
+                                                          separatorFlags(data + i + 3 * kBlock))));
         if (count > skip) break;
         skip -= count;
     }
     for (; i + kBlock <= s.size(); i += kBlock) {
-        const int count = std::popcount(separatorBits(data + i));
+        const int count = laneSum(separatorFlags(data + i));
         if (count > skip) break;
         skip -= count;
     }

@@ -111,12 +111,14 @@ TYPED_TEST(BlockOperations, LaneTestsAndBitOperationsAgreeWithTheirBytewiseForms
         const Lanes either = this->lanesOf(TypeParam::bitOr(blockA, blockB));
         const Lanes both = this->lanesOf(TypeParam::bitAnd(blockA, blockB));
         const Lanes bOnly = this->lanesOf(TypeParam::bitAndNot(blockA, blockB));
+        const Lanes sum = this->lanesOf(TypeParam::add(blockA, blockB));
         std::uint32_t mask = 0;
         for (std::size_t i = 0; i < kBlock; ++i) {
             EXPECT_EQ(equal[i], a[i] == b[i] ? 0xFF : 0x00) << k << ", lane " << i;
             EXPECT_EQ(either[i], a[i] | b[i]) << k << ", lane " << i;
             EXPECT_EQ(both[i], a[i] & b[i]) << k << ", lane " << i;
             EXPECT_EQ(bOnly[i], static_cast<unsigned char>(~a[i] & b[i])) << k << ", lane " << i;
+            EXPECT_EQ(sum[i], (a[i] + b[i]) % 256) << k << ", lane " << i;
             if (a[i] >= 0x80) mask |= 1u << i;
         }
         EXPECT_EQ(TypeParam::laneMask(blockA), mask) << k;

@@ -14,14 +14,14 @@ namespace {
 // three steps instead of thirty.
 
 // Lowers a block of sixteen bytes, read from `from`, into `to`: the two
-// plain ranges by setting bit 0x20 (which their capitals all lack), and,
-// only if the block has bytes of 0x80..0xBF, those from the table.
+// plain ranges with vector arithmetic, and, only if the block has bytes of
+// 0x80..0xBF, those from the table.
 [[gnu::always_inline]] inline void lowerBlock(Block b, const unsigned char* from, unsigned char* to) noexcept {
     const Block latin = Blocks::inRange(b, 'A', 26);
     const Block cyrillic = Blocks::inRange(b, 0xC0, 32);
     // The capitals outside A-Z and А-Я all lie in 0x80..0xBF.
     const Block rare = Blocks::inRange(b, 0x80, 0x40);
-    Blocks::store(to, Blocks::bitOr(b, Blocks::bitAnd(Blocks::bitOr(latin, cyrillic), Blocks::splat(0x20))));
+    Blocks::store(to, Blocks::add(b, Blocks::bitAnd(Blocks::bitOr(latin, cyrillic), Blocks::splat(32))));
     // Only the lanes that hold such a byte go through the table: a name
     // with one "Ё" costs one lookup.
     for (std::uint32_t lanes = Blocks::laneMask(rare); lanes != 0; lanes &= lanes - 1) {

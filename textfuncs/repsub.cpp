@@ -158,7 +158,8 @@ Finder::Finder(Bytes search) noexcept : search_(search) {
     // FoldedByte's folding, on all the bytes at once.
     const std::size_t held = search.size() < kBlock ? search.size() : kBlock;
     const Block head = Blocks::loadFew(search.data(), held);
-    headIgnored_ = Blocks::bitAnd(Blocks::inRange(Blocks::bitOr(head, Blocks::splat(0x20)), 'a', 26), Blocks::splat(0x20));
+    const Block latin = Blocks::inRange(Blocks::bitOr(head, Blocks::splat(0x20)), 'a', 26);
+    headIgnored_ = Blocks::bitAnd(latin, Blocks::splat(0x20));
     headWanted_ = Blocks::bitOr(head, headIgnored_);
     headLanes_ = static_cast<std::uint32_t>((std::uint64_t{1} << held) - 1);
 }
@@ -195,17 +196,32 @@ bool Finder::startsAt(Bytes s, std::size_t at) const noexcept {
            (search_.size() == 1 || FoldedByte::of(search_[1]).matches(s[at + 1]));
 }
 
-// Whether the search text is found at `at`, which leaves room for it; the
-// first `fresh` bytes of s are read one at a time.
+// The block with its small Latin letters made capitals (foldLatinUpper).
+Block foldedBlock(Block b) noexcept {
+    return Blocks::bitAndNot(Blocks::bitAnd(Blocks::inRange(b, 'a', 26), Blocks::splat(0x20)), b);
+}
+
+// Whether the search text is found at `at`, which leaves room for it: its
+// first sixteen bytes compared at once, then the rest sixteen at a time
+// (the last sixteen overlapping the ones before), so that a long search
+// text that agrees at many places costs a sixteenth of a byte-by-byte
+// compare. The first `fresh` bytes of s are read one at a time, as is
+// the end of s.
 bool Finder::matchesAt(Bytes s, std::size_t at, std::size_t fresh) const noexcept {
-    std::size_t j = 0;
-    if (at >= fresh && at + kBlock <= s.size()) {
-        const Block agree = Blocks::equal(Blocks::bitOr(Blocks::load(s.data() + at), headIgnored_), headWanted_);
-        if ((Blocks::laneMask(agree) & headLanes_) != headLanes_) return false;
-        j = search_.size() < kBlock ? search_.size() : kBlock;
+    const std::size_t m = search_.size();
+    if (at < fresh || at + kBlock > s.size()) {
+        for (std::size_t j = 0; j < m; ++j)
+            if (foldLatinUpper(s[at + j]) != foldLatinUpper(search_[j])) return false;
+        return true;
     }
-    for (; j < search_.size(); ++j)
-        if (foldLatinUpper(s[at + j]) != foldLatinUpper(search_[j])) return false;
+    const Block head = Blocks::equal(Blocks::bitOr(Blocks::load(s.data() + at), headIgnored_), headWanted_);
+    if ((Blocks::laneMask(head) & headLanes_) != headLanes_) return false;
+    for (std::size_t j = kBlock; j < m; j += kBlock) {
+        const std::size_t k = j + kBlock <= m ? j : m - kBlock;
+        const Block agree = Blocks::equal(foldedBlock(Blocks::load(s.data() + at + k)),
+                                          foldedBlock(Blocks::load(search_.data() + k)));
+        if (Blocks::laneMask(agree) != 0xFFFF) return false;
+    }
     return true;
 }
 
@@ -322,19 +338,28 @@ void replaceInOneSweep(const Finder& finder, Bytes text, std::size_t offset, Byt
 }
 
 // One byte for one: every byte that folds to the search byte becomes the
-// replacement byte, sixteen bytes at a time. The text keeps its length.
+// replacement byte, sixteen bytes at a time; the last sixteen again, from
+// the caller's text, for the bytes after the last whole block. The text
+// keeps its length.
 void replaceEachByte(Bytes text, char search, char replacement, ResultArea& out) noexcept {
     const FoldedByte wanted = FoldedByte::of(search);
     const Block wantedLanes = Blocks::splat(wanted.wanted), ignoredLanes = Blocks::splat(wanted.ignored);
     const Block substitute = Blocks::splat(static_cast<unsigned char>(replacement));
-    char* to = out.tail();
-    std::size_t i = 0;
-    for (; i + kBlock <= text.size(); i += kBlock) {
-        const Block b = Blocks::load(text.data() + i);
+    const auto replaced = [&](Block b) {
         const Block hits = Blocks::equal(Blocks::bitOr(b, ignoredLanes), wantedLanes);
-        Blocks::store(to + i, Blocks::bitOr(Blocks::bitAndNot(hits, b), Blocks::bitAnd(hits, substitute)));
+        return Blocks::bitOr(Blocks::bitAndNot(hits, b), Blocks::bitAnd(hits, substitute));
+    };
+    char* to = out.tail();
+    if (text.size() < kBlock) {
+        char block[kBlock];
+        Blocks::store(block, replaced(Blocks::loadFew(text.data(), text.size())));
+        std::memcpy(to, block, text.size());
+    } else {
+        for (std::size_t i = 0; i + kBlock <= text.size(); i += kBlock)
+            Blocks::store(to + i, replaced(Blocks::load(text.data() + i)));
+        const std::size_t last = text.size() - kBlock;
+        Blocks::store(to + last, replaced(Blocks::load(text.data() + last)));
     }
-    for (; i < text.size(); ++i) to[i] = wanted.matches(text[i]) ? replacement : text[i];
     out.commit(text.size());
 }
 
