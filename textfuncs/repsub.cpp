@@ -187,6 +187,8 @@ std::size_t Finder::next(Bytes s, std::size_t from, std::size_t fresh) const noe
 // begin.
 std::uint32_t Finder::startsIn(const char* from) const noexcept {
     const Block first = Blocks::equal(Blocks::bitOr(Blocks::load(from), firstIgnored_), firstWanted_);
+    // Most blocks of a text hold no first byte at all.
+    if (Blocks::laneMask(first) == 0) return 0;
     const Block second = Blocks::equal(Blocks::bitOr(Blocks::load(from + 1), secondIgnored_), secondWanted_);
     return Blocks::laneMask(Blocks::bitAnd(first, second));
 }
@@ -288,19 +290,20 @@ void SettledPositions::add(std::size_t position) noexcept {
 bool replacementIsInert(Bytes search, Bytes replacement) noexcept {
     const std::size_t m = search.size(), r = replacement.size();
     if (r == 0 || m * r > 4096) return false;
-    const auto agree = [](char a, char b) { return foldLatinUpper(a) == foldLatinUpper(b); };
-    // The search text begins k bytes before the replacement.
-    for (std::size_t k = 1; k < m; ++k) {
-        std::size_t i = 0;
-        while (k + i < m && i < r && agree(search[k + i], replacement[i])) ++i;
-        if (k + i == m || i == r) return false;
-    }
-    // The search text begins inside the replacement, at byte d.
-    for (std::size_t d = 1; d < r; ++d) {
-        std::size_t i = 0;
-        while (d + i < r && i < m && agree(replacement[d + i], search[i])) ++i;
-        if (d + i == r || i == m) return false;
-    }
+    // Whether the two agree where they overlap, the search text's byte
+    // searchFrom placed on the replacement's byte replacementFrom.
+    const auto overlapAgrees = [&](std::size_t searchFrom, std::size_t replacementFrom) {
+        for (std::size_t i = 0; searchFrom + i < m && replacementFrom + i < r; ++i)
+            if (foldLatinUpper(search[searchFrom + i]) != foldLatinUpper(replacement[replacementFrom + i]))
+                return false;
+        return true;
+    };
+    // Only a placing whose first overlapping bytes agree is compared further.
+    const FoldedByte replacementStart = FoldedByte::of(replacement[0]), searchStart = FoldedByte::of(search[0]);
+    for (std::size_t k = 1; k < m; ++k)  // the search text begins k bytes before the replacement
+        if (replacementStart.matches(search[k]) && overlapAgrees(k, 0)) return false;
+    for (std::size_t d = 1; d < r; ++d)  // the search text begins at byte d of the replacement
+        if (searchStart.matches(replacement[d]) && overlapAgrees(0, d)) return false;
     return true;
 }
 
