@@ -27,6 +27,36 @@ namespace {
 //
 // Every pass settles a new position, and the text either never grows or is
 // given up once it passes the capacity, so the passes always end.
+//
+// replaceByPasses is that loop; below it, how each of its steps is made to
+// cost the bytes it looks at; then the two fast paths, which give the same
+// results without the loop where a replacement cannot take part in a match
+// of its own. A fast path stays only where it shows per SQL row, where a
+// call costs 1 to 10 us and RepSub's own work on a row's text 20 to 100 ns.
+//
+// Measured (bench/bench_repsub, interleaved with the build of 7e05a92 in
+// one run, medians of 7, on a shared machine where two builds of the same
+// code differ by up to a quarter; bench/README.md has the tables):
+//   - Kept, the one sweep: without it, ";" -> ", " over 500 bytes takes 2.5
+//     times as long, "moscow" -> "Kyiv" 1.3 times.
+//   - Kept, one byte for one: without it, "a" -> "a" over 500 bytes of "a"
+//     takes 230 times as long (a pass, or a piece of the sweep, per byte).
+//   - Kept, the bytes a splice has just written read one at a time: read
+//     as blocks, "ab" removed 250 times from 500 bytes takes 1.1 to 1.3
+//     times as long (the reads wait for the writes).
+//   - Dropped, Knuth-Morris-Pratt's border table (7e05a92), which kept every
+//     search linear. Without it a place where a long search text agrees for
+//     a long way costs up to one block compare per sixteen bytes of it:
+//     5000 "a" searched for 254 "a" and a "b" take 134 us against 12 us,
+//     the worst a call of the declared lengths (text 5000, search 255) can
+//     cost; the table took working memory and a second matching loop.
+//   - Dropped, a finder of its own for search texts of 2 to 16 bytes,
+//     memchr for a first byte of one form, two blocks per loop step, copies
+//     of up to 128 bytes by hand instead of memcpy, and searches across
+//     three pieces so that the caller's text need not be copied first
+//     (7e05a92): without them a text with no match costs 1.1 (500 bytes)
+//     to 1.25 (5000 bytes) times as much, one with a match every few bytes
+//     1.25 to 1.35 times (3 ns a match): a few nanoseconds on a row's text.
 
 // Finds the search text in a text, the case of the Latin letters ignored.
 class Finder {
@@ -123,7 +153,7 @@ void replaceByPasses(const Finder& finder, Bytes text, std::size_t first, Bytes 
         out.append(Bytes(area, length));
 }
 
-// How each step is made cheap.
+// How each step is made to cost the bytes it looks at.
 
 // A byte of the search text as the text is scanned for it: the bytes that
 // fold to it. A Latin letter has two forms, which differ only in bit 0x20,
@@ -279,7 +309,7 @@ void SettledPositions::add(std::size_t position) noexcept {
     flags_[position] = 1;
 }
 
-// The one fast path.
+// The fast paths.
 //
 // Whether no match of the search text can begin inside a replacement just
 // made, or in the bytes before it that the next pass looks at, other than

@@ -26,7 +26,8 @@
 namespace sanvel {
 
 // Working memory the caller lends to a call; a call that needs more takes it
-// from the heap for the length of the call. Aligned for 32-bit integers.
+// from the heap for the length of the call. A text of n bytes needs at
+// most 2n + 1 (n + 1 when the result area holds the text).
 struct Scratch {
     unsigned char* data;
     std::size_t size;
