@@ -34,6 +34,7 @@ inline constexpr std::size_t kBlock = 16;
 #define SANVEL_BLOCK_INLINE inline
 #endif
 
+// Each operation is documented here by the SSE2 instruction it stands for.
 struct PortableBlocks {
     struct Block {
         std::array<unsigned char, kBlock> lanes;
@@ -117,6 +118,7 @@ struct PortableBlocks {
 };
 
 #if defined(SANVEL_BLOCK_SSE2)
+// The same operations, each by its instruction's intrinsic.
 struct Sse2Blocks {
     using Block = __m128i;
 
