@@ -6,7 +6,12 @@
 //     faster than the literal passes, and at least 3 times faster than the
 //     baseline;
 //   - from 500 to 5000 bytes, time grows no faster than linearly (ratio at
-//     most 12; quadratic growth would be about 100) on every case.
+//     most 12; quadratic growth would be about 100) on every case;
+//   - every case against its copy floor (the three texts read with strlen
+//     and copied into a thread-local area of 5001 bytes, as in
+//     sanvel_bench_functions), printed with the target 8 but not held to it:
+//     a text of 500 bytes with 250 matches makes 250 passes, each of which
+//     costs more than a copy of 500 bytes.
 //   sanvel_bench_repsub [--baseline=PATH/SANVEL.so] [benchmark flags]
 // The baseline can also be named by SANVEL_BENCH_BASELINE. Interleave the
 // builds' runs with --benchmark_enable_random_interleaving=true and
@@ -21,6 +26,7 @@
 #include <vector>
 
 #include "boundary/exports.h"
+#include "function_cases.h"
 #include "oracles.h"
 #include "ratio_reporter.h"
 
@@ -55,6 +61,12 @@ void call(benchmark::State& state, RepSubFunction repSub, const Workload& worklo
     const std::string text = workload.text(length);
     for (auto _ : state) benchmark::DoNotOptimize(repSub(text.c_str(), workload.search, workload.replacement));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+void copyFloor(benchmark::State& state, const Workload& workload, std::size_t length) {
+    const std::string text = workload.text(length);
+    const std::vector<const char*> texts = {text.c_str(), workload.search, workload.replacement};
+    for (auto _ : state) benchmark::DoNotOptimize(sanvel::bench::copyFloor<5001>(texts));
 }
 
 void literalPasses(benchmark::State& state, const Workload& workload, std::size_t length) {
@@ -103,6 +115,7 @@ int main(int argc, char** argv) {
     for (const Workload& w : kWorkloads) {
         for (std::size_t length : {500, 5000}) {
             const std::string suffix = std::string(w.name) + "/" + std::to_string(length);
+            benchmark::RegisterBenchmark(("Floor/" + suffix).c_str(), copyFloor, w, length);
             benchmark::RegisterBenchmark(("RepSub/" + suffix).c_str(), call, &RepSub, w, length);
             if (baselineRepSub != nullptr)
                 benchmark::RegisterBenchmark(("Baseline/" + suffix).c_str(), call, baselineRepSub, w, length);
@@ -132,10 +145,16 @@ int main(int argc, char** argv) {
         if (name != "SameLetter")
             reporter.check(name + "/500: literal passes / library",
                            reporter.ratio("LiteralPasses/" + name + "/500", "RepSub/" + name + "/500"), 1, false);
-        if (baselineRepSub == nullptr) continue;
-        for (const char* length : {"/500", "/5000"})
-            reporter.check(name + length + ": baseline / library",
-                           reporter.ratio("Baseline/" + name + length, "RepSub/" + name + length), 1, false);
+        for (const char* length : {"/500", "/5000"}) {
+            reporter.check(name + length + ": library / copy floor",
+                           reporter.ratio("RepSub/" + name + length, "Floor/" + name + length), 8, true);
+            if (baselineRepSub != nullptr) {
+                reporter.check(name + length + ": baseline / copy floor",
+                               reporter.ratio("Baseline/" + name + length, "Floor/" + name + length), 8, true);
+                reporter.check(name + length + ": baseline / library",
+                               reporter.ratio("Baseline/" + name + length, "RepSub/" + name + length), 1, false);
+            }
+        }
     }
     benchmark::Shutdown();
     return met ? 0 : 1;

@@ -17,24 +17,28 @@ namespace sanvel::bench {
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        // A repeated benchmark is known by its median, under its plain name.
+        // A repeated benchmark is known by its median, under its plain name
+        // (without "/repeats:N" or the aggregate's suffix), whether it was
+        // repeated by its registration or by --benchmark_repetitions; a
+        // benchmark run once by its one run.
         for (const Run& run : runs) {
             if (run.error_occurred) continue;
-            std::string name = run.benchmark_name();
-            const bool repeated = name.find("/repeats:") != std::string::npos;
+            std::string name = run.run_name.str();
             name = name.substr(0, name.find("/repeats:"));
-            if ((!repeated && run.run_type == Run::RT_Iteration) ||
-                (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median"))
-                nanoseconds_[name] = run.GetAdjustedRealTime() * factor(run.time_unit);
+            const double nanoseconds = run.GetAdjustedRealTime() * factor(run.time_unit);
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                medians_[name] = nanoseconds;
+            else if (run.run_type == Run::RT_Iteration)
+                single_[name] = nanoseconds;
         }
         ConsoleReporter::ReportRuns(runs);
     }
 
     // Time of `name` over time of `baseline`; negative when either is missing.
     double ratio(const std::string& name, const std::string& baseline) const {
-        const auto a = nanoseconds_.find(name), b = nanoseconds_.find(baseline);
-        if (a == nanoseconds_.end() || b == nanoseconds_.end() || b->second <= 0) return -1;
-        return a->second / b->second;
+        const double a = time(name), b = time(baseline);
+        if (a < 0 || b <= 0) return -1;
+        return a / b;
     }
 
     // Prints a ratio with the target it is held to; false when it misses.
@@ -54,7 +58,15 @@ private:
             default: return 1;
         }
     }
-    std::map<std::string, double> nanoseconds_;
+    // The median where there is one, else the one run; negative when neither.
+    double time(const std::string& name) const {
+        if (const auto m = medians_.find(name); m != medians_.end()) return m->second;
+        if (const auto s = single_.find(name); s != single_.end()) return s->second;
+        return -1;
+    }
+
+    std::map<std::string, double> medians_;
+    std::map<std::string, double> single_;  // the last run of each, for one not repeated
 };
 
 }  // namespace sanvel::bench

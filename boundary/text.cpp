@@ -9,8 +9,11 @@ Bytes readText(const char* text) noexcept {
 }
 
 Bytes readTextPrefix(const char* text, std::size_t limit) noexcept {
-    // strnlen never reads past the zero byte or the limit.
-    return text == nullptr ? Bytes() : Bytes(text, strnlen(text, limit));
+    if (text == nullptr) return Bytes();
+    // memchr stops at the first zero byte it finds: nothing past it or the
+    // limit is read.
+    const void* zero = std::memchr(text, '\0', limit);
+    return Bytes(text, zero == nullptr ? limit : static_cast<std::size_t>(static_cast<const char*>(zero) - text));
 }
 
 void remove(std::string& s, Position index, Count count) {

@@ -1,7 +1,6 @@
 #include "person/palata.h"
 
 #include <cstdint>
-#include <cstring>
 
 #include "boundary/block.h"
 
@@ -15,13 +14,13 @@ namespace {
 
 // Each lane of the result is 1 where the byte is ";".
 [[gnu::always_inline]] inline Block separatorFlags(const char* bytes) noexcept {
-    return (Block)(loadBlock(bytes) == ';') & 1;
+    return Blocks::bitAnd(Blocks::equal(Blocks::load(bytes), Blocks::splat(';')), Blocks::splat(1));
 }
 
 // The sum of the lanes (at most 255 in all).
 [[gnu::always_inline]] inline int laneSum(Block lanes) noexcept {
     std::uint64_t halves[2];
-    std::memcpy(halves, &lanes, kBlock);
+    Blocks::store(halves, lanes);
     // A multiplication adds the eight bytes of a word into its top byte.
     constexpr std::uint64_t kOnes = 0x0101010101010101u;
     return static_cast<int>(((halves[0] + halves[1]) * kOnes) >> 56);
@@ -33,8 +32,9 @@ std::size_t afterSeparator(Bytes s, int skip) noexcept {
     std::size_t i = 0;
     const char* data = s.data();
     for (; i + 4 * kBlock <= s.size(); i += 4 * kBlock) {
-        const int count = laneSum(separatorFlags(data + i) + separatorFlags(data + i + kBlock) +
-                                  separatorFlags(data + i + 2 * kBlock) + separatorFlags(data + i + 3 * kBlock));
+        const int count = laneSum(Blocks::add(Blocks::add(separatorFlags(data + i), separatorFlags(data + i + kBlock)),
+                                              Blocks::add(separatorFlags(data + i + 2 * kBlock),
+                                                          separatorFlags(data + i + 3 * kBlock))));
         if (count > skip) break;
         skip -= count;
     }

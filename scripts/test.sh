@@ -27,12 +27,13 @@ echo "== Sanitizers"
 bash "$here/scripts/sanitize.sh"
 echo "== Fuzzing, bounded"
 bash "$here/scripts/fuzz.sh" "${SANVEL_FUZZ_SECONDS:-50}"
-echo "== Plain code: the unit tests without the x86 vector instructions"
-# What a server on another processor (ARM64 Linux, say) runs: the helpers'
-# plain fallbacks, which no x86 build compiles otherwise.
-cmake -S "$here" -B "$build/plain" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS=-U__SSE2__ >/dev/null
-cmake --build "$build/plain" -j "$jobs" --target sanvel_tests >/dev/null
-"$build/plain/tests/sanvel_tests" --gtest_brief=1
+echo "== Portable code: the unit tests with SANVEL_PORTABLE, every warning an error"
+# What a server on another processor (ARM64 Linux, say) runs: the plain C++
+# block code of boundary/block.h in place of SSE2.
+cmake -S "$here" -B "$build/portable" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANVEL_PORTABLE=ON \
+    -DCMAKE_CXX_FLAGS="-Wall -Wextra -Wpedantic -Werror" >/dev/null
+cmake --build "$build/portable" -j "$jobs" --target sanvel_tests >/dev/null
+"$build/portable/tests/sanvel_tests" --gtest_brief=1
 echo "== Benchmarks build and start"
 bash "$here/bench/smoke.sh"
 if [ "$(id -u)" -eq 0 ]; then

@@ -192,6 +192,28 @@ TEST(RepSub, LongerSearchTextsAgreeWithTheLiteralPasses) {
     }
 }
 
+// Search texts of 17 to 48 bytes, made the same way: compared sixteen bytes
+// at a time past their first sixteen, the last sixteen overlapping the ones
+// before.
+TEST(RepSub, SearchTextsLongerThanABlockAgreeWithTheLiteralPasses) {
+    RandomInputs inputs(seed() + 4);
+    const std::size_t count = caseCount("SANVEL_REPSUB_CASES", 20000) / 4;
+    constexpr std::size_t kCapacity = 160;
+    for (std::size_t i = 0; i < count; ++i) {
+        inputs.next();
+        const std::string text = inputs.draw(150);
+        if (text.size() < 17) continue;
+        const std::size_t length = 17 + inputs.random() % (text.size() < 48 ? text.size() - 16 : 32);
+        std::string search = text.substr(inputs.random() % (text.size() - length + 1), length);
+        for (char& c : search)
+            if (inputs.random() % 4 == 0 && ((c | 0x20) >= 'a' && (c | 0x20) <= 'z')) c ^= 0x20;
+        // A changed last byte makes places that agree up to the very end.
+        if (i % 3 == 0) search.back() ^= 0x01;
+        const std::string replacement = inputs.replacementFor(search);
+        ASSERT_TRUE(agreesWithThePasses(text, search, replacement, kCapacity, Scratch{nullptr, 0})) << "case " << i;
+    }
+}
+
 // A replacement as long as the search text: the rewritten text takes the
 // whole of its working area, so the pieces that the passes move back and
 // forth overlap where they are moved from and to.

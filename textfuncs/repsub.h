@@ -26,7 +26,9 @@
 namespace sanvel {
 
 // Working memory the caller lends to a call; a call that needs more takes it
-// from the heap for the length of the call. Aligned for 32-bit integers.
+// from the heap for the length of the call. The passes over a text of n
+// bytes need n + 1 bytes, or the capacity + 1 when the replacement is longer
+// than the search text, or 2n + 1 for a text longer than the result area.
 struct Scratch {
     unsigned char* data;
     std::size_t size;
