@@ -7,6 +7,9 @@
 //     ENTRY_POINT 'GetFio' MODULE_NAME 'SANVEL';
 #include "boundary/exports.h"
 
+#include <cstring>
+#include <functional>
+
 #include "boundary/flags.h"
 #include "boundary/result_area.h"
 #include "dates/age.h"
@@ -22,10 +25,17 @@ using namespace sanvel;
 
 // One area per function per thread: two calls in progress never share one,
 // and nothing is allocated that the server would have to free. The server
-// copies a result before the same thread calls the function again.
+// copies a result before the same thread calls the function again; a
+// program that passes a result straight back in is answered too (below).
 template <std::size_t Capacity>
 struct Area {
     char bytes[Capacity + 1];
+
+    bool holds(const char* text) const noexcept {
+        // std::less orders any two addresses, even of unrelated objects.
+        const std::less<const char*> before;
+        return text != nullptr && !before(text, bytes) && before(text, bytes + sizeof bytes);
+    }
 };
 
 thread_local Area<kLowerCapacity> lowerArea;
@@ -34,6 +44,33 @@ thread_local Area<kPalataCapacity> palataArea;
 thread_local Area<kBrigadaCapacity> brigadaArea;
 thread_local Area<kAgeStrCapacity> ageStrArea;
 thread_local Area<kFioCapacity> fioArea;
+
+// A function's earlier result passed back in (Lower(Lower(x)), or a text
+// inside it) lies in the area this call is about to overwrite. Such text
+// arguments are read from a copy of the area on the stack of the call; the
+// others are read where they are. Every byte of an area lies before a zero
+// of the area (it starts zeroed and every result ends with one), so the copy
+// holds the whole text. Costs two comparisons per argument when nothing is
+// passed back.
+template <std::size_t Capacity>
+class OwnResultsCopied {
+public:
+    explicit OwnResultsCopied(const Area<Capacity>& area) noexcept : area_(area) {}
+
+    const char* operator()(const char* text) noexcept {
+        if (!area_.holds(text)) return text;
+        if (!copied_) {
+            std::memcpy(copy_, area_.bytes, sizeof copy_);
+            copied_ = true;
+        }
+        return copy_ + (text - area_.bytes);
+    }
+
+private:
+    const Area<Capacity>& area_;
+    bool copied_ = false;
+    char copy_[Capacity + 1];
+};
 
 // RepSub's working memory for texts of the declared lengths, on the stack of
 // the call: it is needed only during the call. Larger texts borrow from the
@@ -44,16 +81,13 @@ struct alignas(8) RepSubScratch {
 
 std::int16_t readSmallInteger(const std::int16_t* value) noexcept { return value == nullptr ? 0 : *value; }
 
-// Runs a core function into the area. The cores raise nothing; should one
-// ever do, the host gets the empty text rather than a terminated process.
+// Runs a core function into the area, once every argument has been read or
+// copied out of it. The core functions are noexcept and raise nothing: a
+// throw would end the process there, so there is nothing to catch here.
 template <std::size_t Capacity, typename Compute>
 const char* intoArea(Area<Capacity>& area, Compute compute) noexcept {
     ResultArea out(area.bytes, Capacity);
-    try {
-        compute(out);
-    } catch (...) {
-        out.clear();
-    }
+    compute(out);
     return out.text();
 }
 
@@ -62,19 +96,25 @@ const char* intoArea(Area<Capacity>& area, Compute compute) noexcept {
 extern "C" {
 
 const char* SANVEL_CALL Lower(const char* text) noexcept {
-    return intoArea(lowerArea, [&](ResultArea& out) { lower(readTextPrefix(text, kLowerCapacity), out); });
+    OwnResultsCopied<kLowerCapacity> own(lowerArea);
+    const Bytes input = readTextPrefix(own(text), kLowerCapacity);
+    return intoArea(lowerArea, [&](ResultArea& out) { lower(input, out); });
 }
 
 const char* SANVEL_CALL RepSub(const char* text, const char* search, const char* replacement) noexcept {
+    OwnResultsCopied<kRepSubCapacity> own(repSubArea);
+    const Bytes input = readText(own(text)), pattern = readText(own(search)), substitute = readText(own(replacement));
     RepSubScratch repSubScratch;
     return intoArea(repSubArea, [&](ResultArea& out) {
-        replaceAll(readText(text), readText(search), readText(replacement), out,
-                   Scratch{repSubScratch.bytes, sizeof repSubScratch.bytes});
+        replaceAll(input, pattern, substitute, out, Scratch{repSubScratch.bytes, sizeof repSubScratch.bytes});
     });
 }
 
 const char* SANVEL_CALL GetPalata(const char* list, const std::int16_t* item) noexcept {
-    return intoArea(palataArea, [&](ResultArea& out) { listItem(readText(list), readSmallInteger(item), out); });
+    OwnResultsCopied<kPalataCapacity> own(palataArea);
+    const Bytes input = readText(own(list));
+    const std::int16_t n = readSmallInteger(item);
+    return intoArea(palataArea, [&](ResultArea& out) { listItem(input, n, out); });
 }
 
 const char* SANVEL_CALL GetHBS(const std::int16_t* flag) noexcept { return flagSign(readSmallInteger(flag)); }
@@ -85,15 +125,17 @@ const char* SANVEL_CALL GetBrigada(const char* member1, const char* member2, con
     // A member is read no further than its prefix (at least its first byte,
     // which tells whether it is empty) and the line's capacity.
     const std::size_t limit = n < 1 ? 1 : (static_cast<std::size_t>(n) < kBrigadaCapacity ? n : kBrigadaCapacity);
-    const Bytes members[kBrigadaMembers] = {readTextPrefix(member1, limit), readTextPrefix(member2, limit),
-                                            readTextPrefix(member3, limit), readTextPrefix(member4, limit)};
+    OwnResultsCopied<kBrigadaCapacity> own(brigadaArea);
+    const Bytes members[kBrigadaMembers] = {readTextPrefix(own(member1), limit), readTextPrefix(own(member2), limit),
+                                            readTextPrefix(own(member3), limit), readTextPrefix(own(member4), limit)};
     return intoArea(brigadaArea, [&](ResultArea& out) { rosterLine(members, n, out); });
 }
 
 const char* SANVEL_CALL GetAgeStr(const char* birth, const char* reference) noexcept {
-    return intoArea(ageStrArea, [&](ResultArea& out) {
-        ageText(readTextPrefix(birth, kDateFieldsLength), readTextPrefix(reference, kDateFieldsLength), out);
-    });
+    OwnResultsCopied<kAgeStrCapacity> own(ageStrArea);
+    const Bytes born = readTextPrefix(own(birth), kDateFieldsLength);
+    const Bytes seen = readTextPrefix(own(reference), kDateFieldsLength);
+    return intoArea(ageStrArea, [&](ResultArea& out) { ageText(born, seen, out); });
 }
 
 std::int32_t SANVEL_CALL GetAge(const char* birth, const char* reference) noexcept {
@@ -101,7 +143,9 @@ std::int32_t SANVEL_CALL GetAge(const char* birth, const char* reference) noexce
 }
 
 const char* SANVEL_CALL GetFio(const char* fullName) noexcept {
-    return intoArea(fioArea, [&](ResultArea& out) { surnameWithInitials(readText(fullName), out); });
+    OwnResultsCopied<kFioCapacity> own(fioArea);
+    const Bytes name = readText(own(fullName));
+    return intoArea(fioArea, [&](ResultArea& out) { surnameWithInitials(name, out); });
 }
 
 const char* SANVEL_CALL GetAlias(const char* name, const char* alias) noexcept {
