@@ -6,6 +6,7 @@
 #include <iconv.h>
 
 #include "boundary/text.h"
+#include "text_ops.h"
 #include "cp1251.h"
 
 namespace sanvel {
