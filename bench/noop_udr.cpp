@@ -36,6 +36,14 @@ FB_UDR_BEGIN_FUNCTION(GetPalata)
     SANVEL_EMPTY_RESULT
 FB_UDR_END_FUNCTION
 
+// GetPalata's no-op with the list declared 200 characters long instead of
+// 4000: what the declared length alone costs.
+FB_UDR_BEGIN_FUNCTION(ListOf200)
+    FB_UDR_MESSAGE(InMessage, (FB_INTL_VARCHAR(200, kWin1251), list)(FB_SMALLINT, item));
+    FB_UDR_MESSAGE(OutMessage, (FB_INTL_VARCHAR(30, kWin1251), result));
+    SANVEL_EMPTY_RESULT
+FB_UDR_END_FUNCTION
+
 FB_UDR_BEGIN_FUNCTION(GetHBS)
     FB_UDR_MESSAGE(InMessage, (FB_SMALLINT, flag));
     FB_UDR_MESSAGE(OutMessage, (FB_INTL_VARCHAR(1, kWin1251), result));

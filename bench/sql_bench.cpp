@@ -99,6 +99,8 @@ std::vector<Query> allQueries() {
         if (q.group == "udr")
             all.push_back({"no-op twin of " + q.name, sameDeclarationNoOp(q.expression), "udr twin"});
     }
+    // GetPalata's twin with the list declared VARCHAR(200), not 4000.
+    all.push_back({"no-op twin of UDR GETPALATA, list of 200", "CHAR_LENGTH(NOOP_LIST200(WARDS, 3))", "udr twin"});
     return all;
 }
 
@@ -201,6 +203,8 @@ int main(int argc, char** argv) {
             // Declared on every run, so a database of an earlier run has them too.
             Connection db(database, "WIN1251");
             declareUdr(db, declarations, "NOOP_", "sanvel_bench_udr");
+            db.execute("CREATE OR ALTER FUNCTION NOOP_LIST200 (LIST VARCHAR(200) CHARACTER SET WIN1251, ITEM SMALLINT) "
+                       "RETURNS VARCHAR(30) CHARACTER SET WIN1251 EXTERNAL NAME 'sanvel_bench_udr!ListOf200' ENGINE UDR");
         }
         Connection db(database, "WIN1251");
         const double rowCount = std::stod(*db.scalar("SELECT COUNT(*) FROM PEOPLE"));
@@ -271,6 +275,11 @@ int main(int argc, char** argv) {
             std::printf("| %s | %.3f | %.3f | %.2f |\n", q.name.substr(4).c_str(), net(q.name), net(twin),
                         net(q.name) / net(twin));
         }
+        const std::string list200 = "no-op twin of UDR GETPALATA, list of 200";
+        if (has(list200) && has("no-op twin of UDR GETPALATA"))
+            std::printf("\nGETPALATA's no-op twin with the list declared VARCHAR(200): %.3f us/row net, "
+                        "VARCHAR(4000): %.3f; the plain text no-op: %.3f.\n",
+                        net(list200), net("no-op twin of UDR GETPALATA"), net("UDR " + kFloor));
         for (const auto& [name, error] : failed) std::printf("\nnot run: %s: %s", name.c_str(), error.c_str());
         std::printf("\n");
     } catch (const std::exception& error) {
