@@ -48,10 +48,10 @@ thread_local Area<kFioCapacity> fioArea;
 // A function's earlier result passed back in (Lower(Lower(x)), or a text
 // inside it) lies in the area this call is about to overwrite. Such text
 // arguments are read from a copy of the area on the stack of the call; the
-// others are read where they are. Every byte of an area lies before a zero
-// of the area (it starts zeroed and every result ends with one), so the copy
-// holds the whole text. Costs two comparisons per argument when nothing is
-// passed back.
+// others are read where they are. The area's last byte is always zero (it
+// starts zeroed, and ResultArea writes nothing there but a result's closing
+// zero), so a text inside the area ends inside it, and inside the copy.
+// Costs two comparisons per argument when nothing is passed back.
 template <std::size_t Capacity>
 class OwnResultsCopied {
 public:
