@@ -46,24 +46,28 @@ thread_local Area<kAgeStrCapacity> ageStrArea;
 thread_local Area<kFioCapacity> fioArea;
 
 // A function's earlier result passed back in (Lower(Lower(x)), or a text
-// inside it) lies in the area this call is about to overwrite. Such text
-// arguments are read from a copy of the area on the stack of the call; the
-// others are read where they are. The area's last byte is always zero (it
-// starts zeroed, and ResultArea writes nothing there but a result's closing
-// zero), so a text inside the area ends inside it, and inside the copy.
-// Costs two comparisons per argument when nothing is passed back.
+// inside it) lies in the area this call is about to overwrite. The texts are
+// read first; those that lie in the area are then read from a copy of the
+// area on the stack of the call, at the same offsets, and the others where
+// they are. The area's last byte is always zero (it starts zeroed, and
+// ResultArea writes nothing there but a result's closing zero), so a text
+// inside the area ends inside it. Costs two comparisons per argument when
+// nothing is passed back. The area is looked up after the texts are read:
+// the compiler would otherwise look the thread's area up again after each
+// call that reads one.
 template <std::size_t Capacity>
 class OwnResultsCopied {
 public:
     explicit OwnResultsCopied(const Area<Capacity>& area) noexcept : area_(area) {}
 
-    const char* operator()(const char* text) noexcept {
-        if (!area_.holds(text)) return text;
+    Bytes operator()(Bytes text) noexcept {
+        if (!area_.holds(text.data())) [[likely]]
+            return text;
         if (!copied_) {
             std::memcpy(copy_, area_.bytes, sizeof copy_);
             copied_ = true;
         }
-        return copy_ + (text - area_.bytes);
+        return Bytes(copy_ + (text.data() - area_.bytes), text.size());
     }
 
 private:
@@ -81,8 +85,8 @@ struct alignas(8) RepSubScratch {
 
 std::int16_t readSmallInteger(const std::int16_t* value) noexcept { return value == nullptr ? 0 : *value; }
 
-// Runs a core function into the area, once every argument has been read or
-// copied out of it. The core functions are noexcept and raise nothing: a
+// Runs a core function into the area, once every argument has been read and
+// copied out of it where it lay there. The core functions are noexcept and raise nothing: a
 // throw would end the process there, so there is nothing to catch here.
 template <std::size_t Capacity, typename Compute>
 const char* intoArea(Area<Capacity>& area, Compute compute) noexcept {
@@ -96,25 +100,31 @@ const char* intoArea(Area<Capacity>& area, Compute compute) noexcept {
 extern "C" {
 
 const char* SANVEL_CALL Lower(const char* text) noexcept {
-    OwnResultsCopied<kLowerCapacity> own(lowerArea);
-    const Bytes input = readTextPrefix(own(text), kLowerCapacity);
-    return intoArea(lowerArea, [&](ResultArea& out) { lower(input, out); });
+    const Bytes input = readTextPrefix(text, kLowerCapacity);
+    auto& area = lowerArea;
+    OwnResultsCopied own(area);
+    const Bytes lowered = own(input);
+    return intoArea(area, [&](ResultArea& out) { lower(lowered, out); });
 }
 
 const char* SANVEL_CALL RepSub(const char* text, const char* search, const char* replacement) noexcept {
-    OwnResultsCopied<kRepSubCapacity> own(repSubArea);
-    const Bytes input = readText(own(text)), pattern = readText(own(search)), substitute = readText(own(replacement));
+    const Bytes input = readText(text), pattern = readText(search), substitute = readText(replacement);
     RepSubScratch repSubScratch;
-    return intoArea(repSubArea, [&](ResultArea& out) {
-        replaceAll(input, pattern, substitute, out, Scratch{repSubScratch.bytes, sizeof repSubScratch.bytes});
+    auto& area = repSubArea;
+    OwnResultsCopied own(area);
+    const Bytes inputs[] = {own(input), own(pattern), own(substitute)};
+    return intoArea(area, [&](ResultArea& out) {
+        replaceAll(inputs[0], inputs[1], inputs[2], out, Scratch{repSubScratch.bytes, sizeof repSubScratch.bytes});
     });
 }
 
 const char* SANVEL_CALL GetPalata(const char* list, const std::int16_t* item) noexcept {
-    OwnResultsCopied<kPalataCapacity> own(palataArea);
-    const Bytes input = readText(own(list));
+    const Bytes input = readText(list);
     const std::int16_t n = readSmallInteger(item);
-    return intoArea(palataArea, [&](ResultArea& out) { listItem(input, n, out); });
+    auto& area = palataArea;
+    OwnResultsCopied own(area);
+    const Bytes items = own(input);
+    return intoArea(area, [&](ResultArea& out) { listItem(items, n, out); });
 }
 
 const char* SANVEL_CALL GetHBS(const std::int16_t* flag) noexcept { return flagSign(readSmallInteger(flag)); }
@@ -125,17 +135,20 @@ const char* SANVEL_CALL GetBrigada(const char* member1, const char* member2, con
     // A member is read no further than its prefix (at least its first byte,
     // which tells whether it is empty) and the line's capacity.
     const std::size_t limit = n < 1 ? 1 : (static_cast<std::size_t>(n) < kBrigadaCapacity ? n : kBrigadaCapacity);
-    OwnResultsCopied<kBrigadaCapacity> own(brigadaArea);
-    const Bytes members[kBrigadaMembers] = {readTextPrefix(own(member1), limit), readTextPrefix(own(member2), limit),
-                                            readTextPrefix(own(member3), limit), readTextPrefix(own(member4), limit)};
-    return intoArea(brigadaArea, [&](ResultArea& out) { rosterLine(members, n, out); });
+    const Bytes read[kBrigadaMembers] = {readTextPrefix(member1, limit), readTextPrefix(member2, limit),
+                                         readTextPrefix(member3, limit), readTextPrefix(member4, limit)};
+    auto& area = brigadaArea;
+    OwnResultsCopied own(area);
+    const Bytes members[kBrigadaMembers] = {own(read[0]), own(read[1]), own(read[2]), own(read[3])};
+    return intoArea(area, [&](ResultArea& out) { rosterLine(members, n, out); });
 }
 
 const char* SANVEL_CALL GetAgeStr(const char* birth, const char* reference) noexcept {
-    OwnResultsCopied<kAgeStrCapacity> own(ageStrArea);
-    const Bytes born = readTextPrefix(own(birth), kDateFieldsLength);
-    const Bytes seen = readTextPrefix(own(reference), kDateFieldsLength);
-    return intoArea(ageStrArea, [&](ResultArea& out) { ageText(born, seen, out); });
+    const Bytes born = readTextPrefix(birth, kDateFieldsLength), seen = readTextPrefix(reference, kDateFieldsLength);
+    auto& area = ageStrArea;
+    OwnResultsCopied own(area);
+    const Bytes dates[] = {own(born), own(seen)};
+    return intoArea(area, [&](ResultArea& out) { ageText(dates[0], dates[1], out); });
 }
 
 std::int32_t SANVEL_CALL GetAge(const char* birth, const char* reference) noexcept {
@@ -143,9 +156,11 @@ std::int32_t SANVEL_CALL GetAge(const char* birth, const char* reference) noexce
 }
 
 const char* SANVEL_CALL GetFio(const char* fullName) noexcept {
-    OwnResultsCopied<kFioCapacity> own(fioArea);
-    const Bytes name = readText(own(fullName));
-    return intoArea(fioArea, [&](ResultArea& out) { surnameWithInitials(name, out); });
+    const Bytes input = readText(fullName);
+    auto& area = fioArea;
+    OwnResultsCopied own(area);
+    const Bytes name = own(input);
+    return intoArea(area, [&](ResultArea& out) { surnameWithInitials(name, out); });
 }
 
 const char* SANVEL_CALL GetAlias(const char* name, const char* alias) noexcept {
