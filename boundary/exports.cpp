@@ -32,9 +32,10 @@ struct Area {
     char bytes[Capacity + 1];
 
     bool holds(const char* text) const noexcept {
-        // std::less orders any two addresses, even of unrelated objects.
+        // std::less orders any two addresses, even of unrelated objects; "&",
+        // not "&&": two comparisons and no branch.
         const std::less<const char*> before;
-        return text != nullptr && !before(text, bytes) && before(text, bytes + sizeof bytes);
+        return !before(text, bytes) & before(text, bytes + sizeof bytes);
     }
 };
 
@@ -47,32 +48,28 @@ thread_local Area<kFioCapacity> fioArea;
 
 // A function's earlier result passed back in (Lower(Lower(x)), or a text
 // inside it) lies in the area this call is about to overwrite. The texts are
-// read first; those that lie in the area are then read from a copy of the
-// area on the stack of the call, at the same offsets, and the others where
-// they are. The area's last byte is always zero (it starts zeroed, and
+// read first; those that lie in the area are then moved onto a copy of the
+// area on the stack of the call, at the same offsets, before a byte of the
+// area changes. The area's last byte is always zero (it starts zeroed, and
 // ResultArea writes nothing there but a result's closing zero), so a text
-// inside the area ends inside it. Costs two comparisons per argument when
-// nothing is passed back. The area is looked up after the texts are read:
-// the compiler would otherwise look the thread's area up again after each
-// call that reads one.
+// inside the area ends inside it. When nothing is passed back this costs two
+// comparisons per text and one branch (and one more look-up of the thread's
+// area: the compiler looks it up again after a branch).
 template <std::size_t Capacity>
 class OwnResultsCopied {
 public:
-    explicit OwnResultsCopied(const Area<Capacity>& area) noexcept : area_(area) {}
-
-    Bytes operator()(Bytes text) noexcept {
-        if (!area_.holds(text.data())) [[likely]]
-            return text;
-        if (!copied_) {
-            std::memcpy(copy_, area_.bytes, sizeof copy_);
-            copied_ = true;
-        }
-        return Bytes(copy_ + (text.data() - area_.bytes), text.size());
+    template <std::size_t N>
+    OwnResultsCopied(const Area<Capacity>& area, Bytes (&texts)[N]) noexcept {
+        bool inside = false;
+        for (Bytes text : texts) inside |= area.holds(text.data());
+        if (!inside) [[likely]]
+            return;
+        std::memcpy(copy_, area.bytes, sizeof copy_);
+        for (Bytes& text : texts)
+            if (area.holds(text.data())) text = Bytes(copy_ + (text.data() - area.bytes), text.size());
     }
 
 private:
-    const Area<Capacity>& area_;
-    bool copied_ = false;
     char copy_[Capacity + 1];
 };
 
@@ -100,31 +97,28 @@ const char* intoArea(Area<Capacity>& area, Compute compute) noexcept {
 extern "C" {
 
 const char* SANVEL_CALL Lower(const char* text) noexcept {
-    const Bytes input = readTextPrefix(text, kLowerCapacity);
+    Bytes texts[] = {readTextPrefix(text, kLowerCapacity)};
     auto& area = lowerArea;
-    OwnResultsCopied own(area);
-    const Bytes lowered = own(input);
-    return intoArea(area, [&](ResultArea& out) { lower(lowered, out); });
+    const OwnResultsCopied own(area, texts);
+    return intoArea(area, [&](ResultArea& out) { lower(texts[0], out); });
 }
 
 const char* SANVEL_CALL RepSub(const char* text, const char* search, const char* replacement) noexcept {
-    const Bytes input = readText(text), pattern = readText(search), substitute = readText(replacement);
+    Bytes texts[] = {readText(text), readText(search), readText(replacement)};
     RepSubScratch repSubScratch;
     auto& area = repSubArea;
-    OwnResultsCopied own(area);
-    const Bytes inputs[] = {own(input), own(pattern), own(substitute)};
+    const OwnResultsCopied own(area, texts);
     return intoArea(area, [&](ResultArea& out) {
-        replaceAll(inputs[0], inputs[1], inputs[2], out, Scratch{repSubScratch.bytes, sizeof repSubScratch.bytes});
+        replaceAll(texts[0], texts[1], texts[2], out, Scratch{repSubScratch.bytes, sizeof repSubScratch.bytes});
     });
 }
 
 const char* SANVEL_CALL GetPalata(const char* list, const std::int16_t* item) noexcept {
-    const Bytes input = readText(list);
+    Bytes texts[] = {readText(list)};
     const std::int16_t n = readSmallInteger(item);
     auto& area = palataArea;
-    OwnResultsCopied own(area);
-    const Bytes items = own(input);
-    return intoArea(area, [&](ResultArea& out) { listItem(items, n, out); });
+    const OwnResultsCopied own(area, texts);
+    return intoArea(area, [&](ResultArea& out) { listItem(texts[0], n, out); });
 }
 
 const char* SANVEL_CALL GetHBS(const std::int16_t* flag) noexcept { return flagSign(readSmallInteger(flag)); }
@@ -135,19 +129,17 @@ const char* SANVEL_CALL GetBrigada(const char* member1, const char* member2, con
     // A member is read no further than its prefix (at least its first byte,
     // which tells whether it is empty) and the line's capacity.
     const std::size_t limit = n < 1 ? 1 : (static_cast<std::size_t>(n) < kBrigadaCapacity ? n : kBrigadaCapacity);
-    const Bytes read[kBrigadaMembers] = {readTextPrefix(member1, limit), readTextPrefix(member2, limit),
-                                         readTextPrefix(member3, limit), readTextPrefix(member4, limit)};
+    Bytes members[kBrigadaMembers] = {readTextPrefix(member1, limit), readTextPrefix(member2, limit),
+                                      readTextPrefix(member3, limit), readTextPrefix(member4, limit)};
     auto& area = brigadaArea;
-    OwnResultsCopied own(area);
-    const Bytes members[kBrigadaMembers] = {own(read[0]), own(read[1]), own(read[2]), own(read[3])};
+    const OwnResultsCopied own(area, members);
     return intoArea(area, [&](ResultArea& out) { rosterLine(members, n, out); });
 }
 
 const char* SANVEL_CALL GetAgeStr(const char* birth, const char* reference) noexcept {
-    const Bytes born = readTextPrefix(birth, kDateFieldsLength), seen = readTextPrefix(reference, kDateFieldsLength);
+    Bytes dates[] = {readTextPrefix(birth, kDateFieldsLength), readTextPrefix(reference, kDateFieldsLength)};
     auto& area = ageStrArea;
-    OwnResultsCopied own(area);
-    const Bytes dates[] = {own(born), own(seen)};
+    const OwnResultsCopied own(area, dates);
     return intoArea(area, [&](ResultArea& out) { ageText(dates[0], dates[1], out); });
 }
 
@@ -156,11 +148,10 @@ std::int32_t SANVEL_CALL GetAge(const char* birth, const char* reference) noexce
 }
 
 const char* SANVEL_CALL GetFio(const char* fullName) noexcept {
-    const Bytes input = readText(fullName);
+    Bytes texts[] = {readText(fullName)};
     auto& area = fioArea;
-    OwnResultsCopied own(area);
-    const Bytes name = own(input);
-    return intoArea(area, [&](ResultArea& out) { surnameWithInitials(name, out); });
+    const OwnResultsCopied own(area, texts);
+    return intoArea(area, [&](ResultArea& out) { surnameWithInitials(texts[0], out); });
 }
 
 const char* SANVEL_CALL GetAlias(const char* name, const char* alias) noexcept {
