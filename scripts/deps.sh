@@ -22,8 +22,9 @@ for extra in "$@"; do
 done
 missing=()
 for package in "${packages[@]}"; do
-    status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
-    [ "$status" = "install ok installed" ] || missing+=("$package")
+    # One line per installed architecture (libtommath1 and libtommath1:arm64).
+    status=$(dpkg-query -W -f='${Status}\n' "$package" 2>/dev/null || true)
+    grep -qx "install ok installed" <<<"$status" || missing+=("$package")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 if [ "$(id -u)" -ne 0 ]; then
