@@ -7,8 +7,8 @@
 //     ENTRY_POINT 'GetFio' MODULE_NAME 'SANVEL';
 #include "boundary/exports.h"
 
+#include <cstdint>
 #include <cstring>
-#include <functional>
 
 #include "boundary/flags.h"
 #include "boundary/result_area.h"
@@ -31,11 +31,10 @@ template <std::size_t Capacity>
 struct Area {
     char bytes[Capacity + 1];
 
+    // One unsigned comparison and no branch: an address below the area
+    // wraps round to an offset far past its end.
     bool holds(const char* text) const noexcept {
-        // std::less orders any two addresses, even of unrelated objects; "&",
-        // not "&&": two comparisons and no branch.
-        const std::less<const char*> before;
-        return !before(text, bytes) & before(text, bytes + sizeof bytes);
+        return reinterpret_cast<std::uintptr_t>(text) - reinterpret_cast<std::uintptr_t>(bytes) < sizeof bytes;
     }
 };
 
@@ -52,9 +51,9 @@ thread_local Area<kFioCapacity> fioArea;
 // area on the stack of the call, at the same offsets, before a byte of the
 // area changes. The area's last byte is always zero (it starts zeroed, and
 // ResultArea writes nothing there but a result's closing zero), so a text
-// inside the area ends inside it. When nothing is passed back this costs two
-// comparisons per text and one branch (and one more look-up of the thread's
-// area: the compiler looks it up again after a branch).
+// inside the area ends inside it. When nothing is passed back this costs a
+// subtraction and a comparison per text and one branch (and one more look-up
+// of the thread's area: the compiler looks it up again after a branch).
 template <std::size_t Capacity>
 class OwnResultsCopied {
 public:
