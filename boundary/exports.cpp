@@ -1,10 +1,11 @@
 // The exported entry points: a thin layer that reads the host's arguments,
 // lends each call its thread-local result area and returns its address.
 //
-// Declared in SQL (the full script is sql/declare_sanvel.sql), for example:
-//   DECLARE EXTERNAL FUNCTION GETFIO CSTRING(400) CHARACTER SET WIN1251
-//     RETURNS CSTRING(200) CHARACTER SET WIN1251
-//     ENTRY_POINT 'GetFio' MODULE_NAME 'SANVEL';
+// Declared in SQL by sql/declare_sanvel.sql, for example (word for word):
+//   DECLARE EXTERNAL FUNCTION GETFIO
+//       CSTRING(250) CHARACTER SET WIN1251
+//       RETURNS CSTRING(200) CHARACTER SET WIN1251
+//       ENTRY_POINT 'GetFio' MODULE_NAME 'SANVEL';
 #include "boundary/exports.h"
 
 #include <cstdint>

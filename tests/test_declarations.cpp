@@ -5,7 +5,8 @@
 // without a word, so a mismatch would only show as cut or refused values.
 // These tests read the four files and hold them to one another, and hold the
 // comments above the functions (udr.cpp's statements, the legacy script's C
-// signatures) to the statements and to boundary/exports.h.
+// signatures, exports.cpp's example) to the statements and to
+// boundary/exports.h.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -32,6 +33,7 @@ struct Sources {
     std::string module = readSource("boundary/udr.cpp");
     std::string check = readSource("sql/check_sanvel.sql");
     std::string exports = readSource("boundary/exports.h");
+    std::string entryPoints = readSource("boundary/exports.cpp");
 };
 
 // An argument or a result: "text 200", "smallint" or "integer".
@@ -180,6 +182,11 @@ std::vector<std::string> mismatches(const Sources& s) {
             report(entry, "result, legacy and the check", l.result,
                    "text " + std::to_string(checkValue(s.check, "RESULT_LENGTH", entry).value_or(-1)));
         report(entry, "udr.cpp's comment and the UDR statement", f.comment, u.statement);
+        if (entry == "GetFio") {
+            const std::string example = std::regex_replace(l.statement, std::regex("(^|\n)"), "$1//   ");
+            report(entry, "exports.cpp's example and the legacy statement",
+                   s.entryPoints.find(example) == std::string::npos ? "(not found)" : "found", "found");
+        }
         report(entry, "the legacy script's C signature and exports.h", cCommentAbove(s.legacy, l.statement),
                c.count(entry) ? c.at(entry) : "(none)");
     }
@@ -217,6 +224,7 @@ TEST(Declarations, AChangeInAnyOnePlaceIsFound) {
         {&Sources::check, "IIF(POS = 1, 5000, 255)", "IIF(POS = 1, 5000, 256)"},
         {&Sources::check, "WHEN 'GetAgeStr' THEN 3", "WHEN 'GetAgeStr' THEN 4"},
         {&Sources::exports, "int32_t SANVEL_CALL GetAge", "int16_t SANVEL_CALL GetAge"},
+        {&Sources::entryPoints, "//       CSTRING(250) CHARACTER SET WIN1251", "//       CSTRING(400) CHARACTER SET WIN1251"},
     };
     for (const Change& change : changes) {
         Sources sources;
