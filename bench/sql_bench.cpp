@@ -268,12 +268,23 @@ int main(int argc, char** argv) {
             if (has(q.name) && has(udr)) std::printf(" %.2f |\n", net(udr) / net(q.name));
             else std::printf(" |\n");
         }
-        std::printf("\n| UDR function | us/row net | its no-op twin us/row net | / twin |\n|---|---:|---:|---:|\n");
+        // A function and its twin run one after the other in every round: the
+        // ratio is taken round by round, each net of that round's scan, and
+        // its median shown, which a change of the machine's load between
+        // rounds moves less than the ratio of the medians.
+        const auto roundRatio = [&](const std::string& name, const std::string& twin) {
+            std::vector<double> ratios;
+            for (int r = 0; r < repeats; ++r)
+                ratios.push_back((times[name][r] - times["scan"][r]) / (times[twin][r] - times["scan"][r]));
+            return median(ratios);
+        };
+        std::printf("\n| UDR function | us/row net | its no-op twin us/row net | / twin, median of the rounds |\n"
+                    "|---|---:|---:|---:|\n");
         for (const Query& q : kQueries) {
             const std::string twin = "no-op twin of " + q.name;
             if (q.group != "udr" || !has(q.name) || !has(twin)) continue;
             std::printf("| %s | %.3f | %.3f | %.2f |\n", q.name.substr(4).c_str(), net(q.name), net(twin),
-                        net(q.name) / net(twin));
+                        roundRatio(q.name, twin));
         }
         const std::string list200 = "no-op twin of UDR GETPALATA, list of 200";
         if (has(list200) && has("no-op twin of UDR GETPALATA"))
