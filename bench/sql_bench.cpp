@@ -82,6 +82,28 @@ const std::vector<Query> kQueries = {
     {"UDR GETALIAS", "CHAR_LENGTH(UDR_GETALIAS(FULL_NAME, NICK))", "udr"},
 };
 
+// The UDR function of a query through its no-op twin of the bench-only module
+// (NOOP_<name>: the same declaration and arguments, no work).
+std::string sameDeclarationNoOp(const std::string& expression) {
+    std::string noOp = expression;
+    for (std::size_t at = noOp.find("UDR_"); at != std::string::npos; at = noOp.find("UDR_", at))
+        noOp.replace(at, 4, "NOOP_");
+    return noOp;
+}
+
+// kQueries and, after each UDR function, its no-op twin.
+std::vector<Query> allQueries() {
+    std::vector<Query> all;
+    for (const Query& q : kQueries) {
+        all.push_back(q);
+        if (q.group == "udr")
+            all.push_back({"no-op twin of " + q.name, sameDeclarationNoOp(q.expression), "udr twin"});
+    }
+    // GetPalata's twin with the list declared VARCHAR(200), not 4000.
+    all.push_back({"no-op twin of UDR GETPALATA, list of 200", "CHAR_LENGTH(NOOP_LIST200(WARDS, 3))", "udr twin"});
+    return all;
+}
+
 void fill(Connection& db, long rows) {
     db.execute("CREATE TABLE PEOPLE (ID INTEGER NOT NULL, FULL_NAME VARCHAR(60), NOTE VARCHAR(200), "
                "WARDS VARCHAR(200), TEAM1 VARCHAR(30), TEAM2 VARCHAR(30), TEAM3 VARCHAR(30), TEAM4 VARCHAR(30), "
@@ -112,16 +134,25 @@ std::vector<std::string> statements(const std::string& path) {
     return sanvel::sql::statementsOf(script.str());
 }
 
+// The UDR declarations renamed: PREFIX<name>, and the module's name replaced
+// when module is given.
+void declareUdr(Connection& db, const std::string& declarations, const std::string& prefix,
+                const std::string& module = "") {
+    const std::string create = "CREATE OR ALTER FUNCTION ";
+    for (std::string statement : statements(declarations + "/declare_sanvel_udr.sql")) {
+        const std::size_t at = statement.find(create);
+        if (at != std::string::npos) statement.insert(at + create.size(), prefix);
+        const std::size_t name = statement.find("'sanvel_udr!");
+        if (!module.empty() && name != std::string::npos) statement.replace(name + 1, 10, module);
+        db.execute(sanvel::test::cp1251(statement));
+    }
+}
+
 // Both editions side by side: the UDR functions renamed UDR_<name>.
 void declareBothEditions(Connection& db, const std::string& declarations) {
     for (const std::string& statement : statements(declarations + "/declare_sanvel.sql"))
         db.execute(sanvel::test::cp1251(statement));
-    const std::string create = "CREATE OR ALTER FUNCTION ";
-    for (std::string statement : statements(declarations + "/declare_sanvel_udr.sql")) {
-        const std::size_t at = statement.find(create);
-        if (at != std::string::npos) statement.insert(at + create.size(), "UDR_");
-        db.execute(sanvel::test::cp1251(statement));
-    }
+    declareUdr(db, declarations, "UDR_");
 }
 
 double cpuSeconds() {
@@ -168,6 +199,13 @@ int main(int argc, char** argv) {
             declareBothEditions(db, declarations);
             fill(db, rows);
         }
+        {
+            // Declared on every run, so a database of an earlier run has them too.
+            Connection db(database, "WIN1251");
+            declareUdr(db, declarations, "NOOP_", "sanvel_bench_udr");
+            db.execute("CREATE OR ALTER FUNCTION NOOP_LIST200 (LIST VARCHAR(200) CHARACTER SET WIN1251, ITEM SMALLINT) "
+                       "RETURNS VARCHAR(30) CHARACTER SET WIN1251 EXTERNAL NAME 'sanvel_bench_udr!ListOf200' ENGINE UDR");
+        }
         Connection db(database, "WIN1251");
         const double rowCount = std::stod(*db.scalar("SELECT COUNT(*) FROM PEOPLE"));
         const std::string engine =
@@ -176,7 +214,8 @@ int main(int argc, char** argv) {
         // Warm the cache and load the modules; a query that fails is left out.
         std::vector<Query> queries;
         std::map<std::string, std::string> failed;
-        for (const Query& q : kQueries) {
+        const std::vector<Query> candidates = allQueries();
+        for (const Query& q : candidates) {
             try {
                 seconds(db, q);
                 queries.push_back(q);
@@ -229,6 +268,29 @@ int main(int argc, char** argv) {
             if (has(q.name) && has(udr)) std::printf(" %.2f |\n", net(udr) / net(q.name));
             else std::printf(" |\n");
         }
+        // A function and its twin run one after the other in every round: the
+        // ratio is taken round by round, each net of that round's scan, and
+        // its median shown, which a change of the machine's load between
+        // rounds moves less than the ratio of the medians.
+        const auto roundRatio = [&](const std::string& name, const std::string& twin) {
+            std::vector<double> ratios;
+            for (int r = 0; r < repeats; ++r)
+                ratios.push_back((times[name][r] - times["scan"][r]) / (times[twin][r] - times["scan"][r]));
+            return median(ratios);
+        };
+        std::printf("\n| UDR function | us/row net | its no-op twin us/row net | / twin, median of the rounds |\n"
+                    "|---|---:|---:|---:|\n");
+        for (const Query& q : kQueries) {
+            const std::string twin = "no-op twin of " + q.name;
+            if (q.group != "udr" || !has(q.name) || !has(twin)) continue;
+            std::printf("| %s | %.3f | %.3f | %.2f |\n", q.name.substr(4).c_str(), net(q.name), net(twin),
+                        roundRatio(q.name, twin));
+        }
+        const std::string list200 = "no-op twin of UDR GETPALATA, list of 200";
+        if (has(list200) && has("no-op twin of UDR GETPALATA"))
+            std::printf("\nGETPALATA's no-op twin with the list declared VARCHAR(200): %.3f us/row net, "
+                        "VARCHAR(4000): %.3f; the plain text no-op: %.3f.\n",
+                        net(list200), net("no-op twin of UDR GETPALATA"), net("UDR " + kFloor));
         for (const auto& [name, error] : failed) std::printf("\nnot run: %s: %s", name.c_str(), error.c_str());
         std::printf("\n");
     } catch (const std::exception& error) {

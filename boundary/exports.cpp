@@ -1,11 +1,15 @@
 // The exported entry points: a thin layer that reads the host's arguments,
 // lends each call its thread-local result area and returns its address.
 //
-// Declared in SQL (the full script is sql/declare_sanvel.sql), for example:
-//   DECLARE EXTERNAL FUNCTION GETFIO CSTRING(400) CHARACTER SET WIN1251
-//     RETURNS CSTRING(200) CHARACTER SET WIN1251
-//     ENTRY_POINT 'GetFio' MODULE_NAME 'SANVEL';
+// Declared in SQL by sql/declare_sanvel.sql, for example (word for word):
+//   DECLARE EXTERNAL FUNCTION GETFIO
+//       CSTRING(250) CHARACTER SET WIN1251
+//       RETURNS CSTRING(200) CHARACTER SET WIN1251
+//       ENTRY_POINT 'GetFio' MODULE_NAME 'SANVEL';
 #include "boundary/exports.h"
+
+#include <cstdint>
+#include <cstring>
 
 #include "boundary/flags.h"
 #include "boundary/result_area.h"
@@ -22,10 +26,17 @@ using namespace sanvel;
 
 // One area per function per thread: two calls in progress never share one,
 // and nothing is allocated that the server would have to free. The server
-// copies a result before the same thread calls the function again.
+// copies a result before the same thread calls the function again; a
+// program that passes a result straight back in is answered too (below).
 template <std::size_t Capacity>
 struct Area {
     char bytes[Capacity + 1];
+
+    // One unsigned comparison and no branch: an address below the area
+    // wraps round to an offset far past its end.
+    bool holds(const char* text) const noexcept {
+        return reinterpret_cast<std::uintptr_t>(text) - reinterpret_cast<std::uintptr_t>(bytes) < sizeof bytes;
+    }
 };
 
 thread_local Area<kLowerCapacity> lowerArea;
@@ -34,6 +45,33 @@ thread_local Area<kPalataCapacity> palataArea;
 thread_local Area<kBrigadaCapacity> brigadaArea;
 thread_local Area<kAgeStrCapacity> ageStrArea;
 thread_local Area<kFioCapacity> fioArea;
+
+// A function's earlier result passed back in (Lower(Lower(x)), or a text
+// inside it) lies in the area this call is about to overwrite. The texts are
+// read first; those that lie in the area are then moved onto a copy of the
+// area on the stack of the call, at the same offsets, before a byte of the
+// area changes. The area's last byte is always zero (it starts zeroed, and
+// ResultArea writes nothing there but a result's closing zero), so a text
+// inside the area ends inside it. When nothing is passed back this costs a
+// subtraction and a comparison per text and one branch (and one more look-up
+// of the thread's area: the compiler looks it up again after a branch).
+template <std::size_t Capacity>
+class OwnResultsCopied {
+public:
+    template <std::size_t N>
+    OwnResultsCopied(const Area<Capacity>& area, Bytes (&texts)[N]) noexcept {
+        bool inside = false;
+        for (Bytes text : texts) inside |= area.holds(text.data());
+        if (!inside) [[likely]]
+            return;
+        std::memcpy(copy_, area.bytes, sizeof copy_);
+        for (Bytes& text : texts)
+            if (area.holds(text.data())) text = Bytes(copy_ + (text.data() - area.bytes), text.size());
+    }
+
+private:
+    char copy_[Capacity + 1];
+};
 
 // RepSub's working memory for texts of the declared lengths, on the stack of
 // the call: it is needed only during the call. Larger texts borrow from the
@@ -44,16 +82,13 @@ struct alignas(8) RepSubScratch {
 
 std::int16_t readSmallInteger(const std::int16_t* value) noexcept { return value == nullptr ? 0 : *value; }
 
-// Runs a core function into the area. The cores raise nothing; should one
-// ever do, the host gets the empty text rather than a terminated process.
+// Runs a core function into the area, once every argument has been read and
+// copied out of it where it lay there. The core functions are noexcept and raise nothing: a
+// throw would end the process there, so there is nothing to catch here.
 template <std::size_t Capacity, typename Compute>
 const char* intoArea(Area<Capacity>& area, Compute compute) noexcept {
     ResultArea out(area.bytes, Capacity);
-    try {
-        compute(out);
-    } catch (...) {
-        out.clear();
-    }
+    compute(out);
     return out.text();
 }
 
@@ -62,19 +97,28 @@ const char* intoArea(Area<Capacity>& area, Compute compute) noexcept {
 extern "C" {
 
 const char* SANVEL_CALL Lower(const char* text) noexcept {
-    return intoArea(lowerArea, [&](ResultArea& out) { lower(readTextPrefix(text, kLowerCapacity), out); });
+    Bytes texts[] = {readTextPrefix(text, kLowerCapacity)};
+    auto& area = lowerArea;
+    const OwnResultsCopied own(area, texts);
+    return intoArea(area, [&](ResultArea& out) { lower(texts[0], out); });
 }
 
 const char* SANVEL_CALL RepSub(const char* text, const char* search, const char* replacement) noexcept {
+    Bytes texts[] = {readText(text), readText(search), readText(replacement)};
     RepSubScratch repSubScratch;
-    return intoArea(repSubArea, [&](ResultArea& out) {
-        replaceAll(readText(text), readText(search), readText(replacement), out,
-                   Scratch{repSubScratch.bytes, sizeof repSubScratch.bytes});
+    auto& area = repSubArea;
+    const OwnResultsCopied own(area, texts);
+    return intoArea(area, [&](ResultArea& out) {
+        replaceAll(texts[0], texts[1], texts[2], out, Scratch{repSubScratch.bytes, sizeof repSubScratch.bytes});
     });
 }
 
 const char* SANVEL_CALL GetPalata(const char* list, const std::int16_t* item) noexcept {
-    return intoArea(palataArea, [&](ResultArea& out) { listItem(readText(list), readSmallInteger(item), out); });
+    Bytes texts[] = {readText(list)};
+    const std::int16_t n = readSmallInteger(item);
+    auto& area = palataArea;
+    const OwnResultsCopied own(area, texts);
+    return intoArea(area, [&](ResultArea& out) { listItem(texts[0], n, out); });
 }
 
 const char* SANVEL_CALL GetHBS(const std::int16_t* flag) noexcept { return flagSign(readSmallInteger(flag)); }
@@ -85,15 +129,18 @@ const char* SANVEL_CALL GetBrigada(const char* member1, const char* member2, con
     // A member is read no further than its prefix (at least its first byte,
     // which tells whether it is empty) and the line's capacity.
     const std::size_t limit = n < 1 ? 1 : (static_cast<std::size_t>(n) < kBrigadaCapacity ? n : kBrigadaCapacity);
-    const Bytes members[kBrigadaMembers] = {readTextPrefix(member1, limit), readTextPrefix(member2, limit),
-                                            readTextPrefix(member3, limit), readTextPrefix(member4, limit)};
-    return intoArea(brigadaArea, [&](ResultArea& out) { rosterLine(members, n, out); });
+    Bytes members[kBrigadaMembers] = {readTextPrefix(member1, limit), readTextPrefix(member2, limit),
+                                      readTextPrefix(member3, limit), readTextPrefix(member4, limit)};
+    auto& area = brigadaArea;
+    const OwnResultsCopied own(area, members);
+    return intoArea(area, [&](ResultArea& out) { rosterLine(members, n, out); });
 }
 
 const char* SANVEL_CALL GetAgeStr(const char* birth, const char* reference) noexcept {
-    return intoArea(ageStrArea, [&](ResultArea& out) {
-        ageText(readTextPrefix(birth, kDateFieldsLength), readTextPrefix(reference, kDateFieldsLength), out);
-    });
+    Bytes dates[] = {readTextPrefix(birth, kDateFieldsLength), readTextPrefix(reference, kDateFieldsLength)};
+    auto& area = ageStrArea;
+    const OwnResultsCopied own(area, dates);
+    return intoArea(area, [&](ResultArea& out) { ageText(dates[0], dates[1], out); });
 }
 
 std::int32_t SANVEL_CALL GetAge(const char* birth, const char* reference) noexcept {
@@ -101,7 +148,10 @@ std::int32_t SANVEL_CALL GetAge(const char* birth, const char* reference) noexce
 }
 
 const char* SANVEL_CALL GetFio(const char* fullName) noexcept {
-    return intoArea(fioArea, [&](ResultArea& out) { surnameWithInitials(readText(fullName), out); });
+    Bytes texts[] = {readText(fullName)};
+    auto& area = fioArea;
+    const OwnResultsCopied own(area, texts);
+    return intoArea(area, [&](ResultArea& out) { surnameWithInitials(texts[0], out); });
 }
 
 const char* SANVEL_CALL GetAlias(const char* name, const char* alias) noexcept {

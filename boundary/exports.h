@@ -9,7 +9,9 @@
 // A text result is the address of a thread-local result area (capacity + 1
 // bytes), of a constant text (GetHBS) or of one of the arguments (GetAlias).
 // The area stays valid until the same function is called again on the same
-// thread, which is after the server has copied the text: no FREE_IT.
+// thread, which is after the server has copied the text: no FREE_IT. A
+// result may be passed straight back in (Lower(Lower(x))): a call reads its
+// arguments before it writes its area.
 #ifndef SANVEL_BOUNDARY_EXPORTS_H
 #define SANVEL_BOUNDARY_EXPORTS_H
 

@@ -16,27 +16,6 @@ Bytes readTextPrefix(const char* text, std::size_t limit) noexcept {
     return Bytes(text, zero == nullptr ? limit : static_cast<std::size_t>(static_cast<const char*>(zero) - text));
 }
 
-void remove(std::string& s, Position index, Count count) {
-    const auto length = static_cast<Position>(s.size());
-    if (s.empty() || index < 1 || index > length || count < 1) return;
-    const Count available = length - index + 1;
-    s.erase(static_cast<std::size_t>(index - 1),
-            static_cast<std::size_t>(count < available ? count : available));
-}
-
-void insert(Bytes piece, std::string& s, Position index) {
-    if (piece.empty()) return;
-    const auto length = static_cast<Position>(s.size());
-    const Position at = index < 1 ? 1 : (index > length + 1 ? length + 1 : index);
-    s.insert(static_cast<std::size_t>(at - 1), piece);
-}
-
-std::string join(std::initializer_list<Bytes> pieces) {
-    std::string joined;
-    for (Bytes piece : pieces) joined.append(piece);
-    return joined;
-}
-
 namespace {
 
 int hexDigit(char c) noexcept {
@@ -99,18 +78,6 @@ DecimalText::DecimalText(std::int64_t value) noexcept {
     } while (value != 0);
     if (negative) digits_[--at] = '-';
     start_ = at;
-}
-
-std::string foldLatinUpper(Bytes s) {
-    std::string folded(s);
-    for (char& c : folded) c = foldLatinUpper(c);
-    return folded;
-}
-
-std::string lowerByCodePage(Bytes s) {
-    std::string lowered(s);
-    for (char& c : lowered) c = lowerByCodePage(c);
-    return lowered;
 }
 
 }  // namespace sanvel

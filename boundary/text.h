@@ -2,8 +2,10 @@
 //
 // Texts are single-byte throughout: one byte is one character, and every
 // position and count is a byte count. Positions are 1-based; 0 stands for
-// "no match". The read-only primitives work on views of the caller's bytes,
-// so a function can compute its result without copying its arguments.
+// "no match". The primitives work on views of the caller's bytes, so a
+// function can compute its result without copying its arguments. (The
+// changing primitives the functions' rules are stated in, which the tests'
+// literal passes use, are in tests/text_ops.h.)
 #ifndef SANVEL_BOUNDARY_TEXT_H
 #define SANVEL_BOUNDARY_TEXT_H
 
@@ -11,9 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <initializer_list>
 #include <optional>
-#include <string>
 #include <string_view>
 
 namespace sanvel {
@@ -50,13 +50,6 @@ inline Bytes substring(Bytes s, Position index, Count count) noexcept {
     const Count available = length - from + 1;
     return Bytes(s.data() + (from - 1), static_cast<std::size_t>(count < available ? count : available));
 }
-
-// The changing primitives, in the form the functions' algorithms are stated
-// in. The functions themselves compute the same results on views; these are
-// the reference their tests compare with.
-void remove(std::string& s, Position index, Count count);
-void insert(Bytes piece, std::string& s, Position index);
-std::string join(std::initializer_list<Bytes> pieces);
 
 // A whole 32-bit integer: leading spaces (byte 32 only), then either an
 // optional sign and decimal digits, or a hexadecimal prefix ("$", "x", "X",
@@ -125,14 +118,6 @@ inline constexpr detail::ByteMap lower1251 = detail::makeLower1251();
 inline char foldLatinUpper(char c) noexcept {
     return static_cast<char>(latinUpper(static_cast<unsigned char>(c)));
 }
-
-// A capital letter of Windows-1251 becomes its small letter.
-inline char lowerByCodePage(char c) noexcept {
-    return static_cast<char>(lower1251(static_cast<unsigned char>(c)));
-}
-
-std::string foldLatinUpper(Bytes s);
-std::string lowerByCodePage(Bytes s);
 
 }  // namespace sanvel
 

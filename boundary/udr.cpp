@@ -5,11 +5,9 @@
 //
 // Behaves as the legacy declarations do: an SQL NULL argument counts as the
 // empty text or 0, a text ends at its first zero byte (as a CSTRING does),
-// and no result is ever NULL. The declarations are sql/declare_sanvel_udr.sql,
-// for example:
-//   CREATE FUNCTION GETFIO (FULL_NAME VARCHAR(250) CHARACTER SET WIN1251)
-//     RETURNS VARCHAR(200) CHARACTER SET WIN1251
-//     EXTERNAL NAME 'sanvel_udr!GetFio' ENGINE UDR;
+// and no result is ever NULL. Above each function is its statement from
+// sql/declare_sanvel_udr.sql, word for word, and its messages give the same
+// lengths (tests/test_declarations.cpp holds the two together).
 #define FB_UDR_STATUS_TYPE ::Firebird::ThrowStatusWrapper
 #include <firebird/UdrCppEngine.h>
 
@@ -30,14 +28,6 @@ using namespace sanvel;
 
 constexpr unsigned kWin1251 = 52;  // the server's number for the character set
 
-// The declared lengths, the same as the legacy declarations'.
-constexpr unsigned kNameLength = 250;
-constexpr unsigned kMemberLength = 200;
-// A date 64: a TIMESTAMP WITH TIME ZONE with the longest zone name is 57.
-constexpr unsigned kDateLength = 64;
-constexpr unsigned kListLength = 4000;
-constexpr unsigned kPatternLength = 255;
-
 template <unsigned N>
 Bytes textOf(const Firebird::FbVarChar<N>& value, ISC_SHORT null) noexcept {
     return null ? Bytes() : Bytes(value.str, strnlen(value.str, value.length));
@@ -54,18 +44,15 @@ void setText(Firebird::FbVarChar<N>& out, ISC_SHORT& outNull, Bytes text) noexce
 }
 
 // Runs a core function into an area of the given capacity and moves the
-// result into the output message. The cores raise nothing; should one ever
-// do, the result is the empty text.
+// result into the output message. The core functions are noexcept and raise
+// nothing: a throw would end the process there, before any handler here or
+// in the UDR framework, so there is nothing to catch.
 template <std::size_t Capacity, unsigned N, typename Compute>
 void computeText(Firebird::FbVarChar<N>& out, ISC_SHORT& outNull, Compute compute) noexcept {
     static_assert(Capacity <= N);
     char area[Capacity + 1];
     ResultArea result(area, Capacity);
-    try {
-        compute(result);
-    } catch (...) {
-        result.clear();
-    }
+    compute(result);
     setText(out, outNull, result.view());
 }
 
@@ -77,24 +64,30 @@ struct alignas(8) RepSubScratch {
 
 }  // namespace
 
-// CREATE FUNCTION LOWER1251 (TEXT VARCHAR(200) CHARACTER SET WIN1251)
-//   RETURNS VARCHAR(200) CHARACTER SET WIN1251 EXTERNAL NAME 'sanvel_udr!Lower' ENGINE UDR;
+// CREATE OR ALTER FUNCTION LOWER1251 (
+//     TEXT VARCHAR(200) CHARACTER SET WIN1251)
+//     RETURNS VARCHAR(200) CHARACTER SET WIN1251
+//     EXTERNAL NAME 'sanvel_udr!Lower' ENGINE UDR;
 FB_UDR_BEGIN_FUNCTION(Lower)
-    FB_UDR_MESSAGE(InMessage, (FB_INTL_VARCHAR(kLowerCapacity, kWin1251), text));
-    FB_UDR_MESSAGE(OutMessage, (FB_INTL_VARCHAR(kLowerCapacity, kWin1251), result));
+    FB_UDR_MESSAGE(InMessage, (FB_INTL_VARCHAR(200, kWin1251), text));
+    FB_UDR_MESSAGE(OutMessage, (FB_INTL_VARCHAR(200, kWin1251), result));
     FB_UDR_EXECUTE_FUNCTION {
         computeText<kLowerCapacity>(out->result, out->resultNull,
                                     [&](ResultArea& area) { lower(textOf(in->text, in->textNull), area); });
     }
 FB_UDR_END_FUNCTION
 
-// CREATE FUNCTION REPSUB (TEXT VARCHAR(5000), SEARCH VARCHAR(255), REPLACEMENT VARCHAR(255))
-//   RETURNS VARCHAR(5000), all CHARACTER SET WIN1251; EXTERNAL NAME 'sanvel_udr!RepSub'.
+// CREATE OR ALTER FUNCTION REPSUB (
+//     TEXT VARCHAR(5000) CHARACTER SET WIN1251,
+//     SEARCH VARCHAR(255) CHARACTER SET WIN1251,
+//     REPLACEMENT VARCHAR(255) CHARACTER SET WIN1251)
+//     RETURNS VARCHAR(5000) CHARACTER SET WIN1251
+//     EXTERNAL NAME 'sanvel_udr!RepSub' ENGINE UDR;
 FB_UDR_BEGIN_FUNCTION(RepSub)
-    FB_UDR_MESSAGE(InMessage, (FB_INTL_VARCHAR(kRepSubCapacity, kWin1251), text)
-                              (FB_INTL_VARCHAR(kPatternLength, kWin1251), search)
-                              (FB_INTL_VARCHAR(kPatternLength, kWin1251), replacement));
-    FB_UDR_MESSAGE(OutMessage, (FB_INTL_VARCHAR(kRepSubCapacity, kWin1251), result));
+    FB_UDR_MESSAGE(InMessage, (FB_INTL_VARCHAR(5000, kWin1251), text)
+                              (FB_INTL_VARCHAR(255, kWin1251), search)
+                              (FB_INTL_VARCHAR(255, kWin1251), replacement));
+    FB_UDR_MESSAGE(OutMessage, (FB_INTL_VARCHAR(5000, kWin1251), result));
     FB_UDR_EXECUTE_FUNCTION {
         RepSubScratch repSubScratch;
         computeText<kRepSubCapacity>(out->result, out->resultNull, [&](ResultArea& area) {
@@ -105,11 +98,14 @@ FB_UDR_BEGIN_FUNCTION(RepSub)
     }
 FB_UDR_END_FUNCTION
 
-// CREATE FUNCTION GETPALATA (LIST VARCHAR(4000) CHARACTER SET WIN1251, ITEM SMALLINT)
-//   RETURNS VARCHAR(30) CHARACTER SET WIN1251 EXTERNAL NAME 'sanvel_udr!GetPalata' ENGINE UDR;
+// CREATE OR ALTER FUNCTION GETPALATA (
+//     LIST VARCHAR(4000) CHARACTER SET WIN1251,
+//     ITEM SMALLINT)
+//     RETURNS VARCHAR(30) CHARACTER SET WIN1251
+//     EXTERNAL NAME 'sanvel_udr!GetPalata' ENGINE UDR;
 FB_UDR_BEGIN_FUNCTION(GetPalata)
-    FB_UDR_MESSAGE(InMessage, (FB_INTL_VARCHAR(kListLength, kWin1251), list)(FB_SMALLINT, item));
-    FB_UDR_MESSAGE(OutMessage, (FB_INTL_VARCHAR(kPalataItemLimit, kWin1251), result));
+    FB_UDR_MESSAGE(InMessage, (FB_INTL_VARCHAR(4000, kWin1251), list)(FB_SMALLINT, item));
+    FB_UDR_MESSAGE(OutMessage, (FB_INTL_VARCHAR(30, kWin1251), result));
     FB_UDR_EXECUTE_FUNCTION {
         computeText<kPalataItemLimit>(out->result, out->resultNull, [&](ResultArea& area) {
             listItem(textOf(in->list, in->listNull), numberOf(in->item, in->itemNull), area);
@@ -117,8 +113,10 @@ FB_UDR_BEGIN_FUNCTION(GetPalata)
     }
 FB_UDR_END_FUNCTION
 
-// CREATE FUNCTION GETHBS (FLAG SMALLINT) RETURNS VARCHAR(1) CHARACTER SET WIN1251
-//   EXTERNAL NAME 'sanvel_udr!GetHBS' ENGINE UDR;
+// CREATE OR ALTER FUNCTION GETHBS (
+//     FLAG SMALLINT)
+//     RETURNS VARCHAR(1) CHARACTER SET WIN1251
+//     EXTERNAL NAME 'sanvel_udr!GetHBS' ENGINE UDR;
 FB_UDR_BEGIN_FUNCTION(GetHBS)
     FB_UDR_MESSAGE(InMessage, (FB_SMALLINT, flag));
     FB_UDR_MESSAGE(OutMessage, (FB_INTL_VARCHAR(1, kWin1251), result));
@@ -127,15 +125,21 @@ FB_UDR_BEGIN_FUNCTION(GetHBS)
     }
 FB_UDR_END_FUNCTION
 
-// CREATE FUNCTION GETBRIGADA (MEMBER1 .. MEMBER4 VARCHAR(200) CHARACTER SET WIN1251, PREFIX SMALLINT)
-//   RETURNS VARCHAR(200) CHARACTER SET WIN1251 EXTERNAL NAME 'sanvel_udr!GetBrigada' ENGINE UDR;
+// CREATE OR ALTER FUNCTION GETBRIGADA (
+//     MEMBER1 VARCHAR(200) CHARACTER SET WIN1251,
+//     MEMBER2 VARCHAR(200) CHARACTER SET WIN1251,
+//     MEMBER3 VARCHAR(200) CHARACTER SET WIN1251,
+//     MEMBER4 VARCHAR(200) CHARACTER SET WIN1251,
+//     PREFIX SMALLINT)
+//     RETURNS VARCHAR(200) CHARACTER SET WIN1251
+//     EXTERNAL NAME 'sanvel_udr!GetBrigada' ENGINE UDR;
 FB_UDR_BEGIN_FUNCTION(GetBrigada)
-    FB_UDR_MESSAGE(InMessage, (FB_INTL_VARCHAR(kMemberLength, kWin1251), member1)
-                              (FB_INTL_VARCHAR(kMemberLength, kWin1251), member2)
-                              (FB_INTL_VARCHAR(kMemberLength, kWin1251), member3)
-                              (FB_INTL_VARCHAR(kMemberLength, kWin1251), member4)
+    FB_UDR_MESSAGE(InMessage, (FB_INTL_VARCHAR(200, kWin1251), member1)
+                              (FB_INTL_VARCHAR(200, kWin1251), member2)
+                              (FB_INTL_VARCHAR(200, kWin1251), member3)
+                              (FB_INTL_VARCHAR(200, kWin1251), member4)
                               (FB_SMALLINT, prefix));
-    FB_UDR_MESSAGE(OutMessage, (FB_INTL_VARCHAR(kBrigadaCapacity, kWin1251), result));
+    FB_UDR_MESSAGE(OutMessage, (FB_INTL_VARCHAR(200, kWin1251), result));
     FB_UDR_EXECUTE_FUNCTION {
         const Bytes members[kBrigadaMembers] = {textOf(in->member1, in->member1Null), textOf(in->member2, in->member2Null),
                                                 textOf(in->member3, in->member3Null), textOf(in->member4, in->member4Null)};
@@ -145,12 +149,15 @@ FB_UDR_BEGIN_FUNCTION(GetBrigada)
     }
 FB_UDR_END_FUNCTION
 
-// CREATE FUNCTION GETAGESTR (BIRTH VARCHAR(64), REFERENCE VARCHAR(64)) RETURNS VARCHAR(3),
-//   all CHARACTER SET WIN1251; EXTERNAL NAME 'sanvel_udr!GetAgeStr' ENGINE UDR;
+// CREATE OR ALTER FUNCTION GETAGESTR (
+//     BIRTH VARCHAR(64) CHARACTER SET WIN1251,
+//     REFERENCE VARCHAR(64) CHARACTER SET WIN1251)
+//     RETURNS VARCHAR(3) CHARACTER SET WIN1251
+//     EXTERNAL NAME 'sanvel_udr!GetAgeStr' ENGINE UDR;
 FB_UDR_BEGIN_FUNCTION(GetAgeStr)
-    FB_UDR_MESSAGE(InMessage, (FB_INTL_VARCHAR(kDateLength, kWin1251), birth)
-                              (FB_INTL_VARCHAR(kDateLength, kWin1251), reference));
-    FB_UDR_MESSAGE(OutMessage, (FB_INTL_VARCHAR(kAgeStrCapacity, kWin1251), result));
+    FB_UDR_MESSAGE(InMessage, (FB_INTL_VARCHAR(64, kWin1251), birth)
+                              (FB_INTL_VARCHAR(64, kWin1251), reference));
+    FB_UDR_MESSAGE(OutMessage, (FB_INTL_VARCHAR(3, kWin1251), result));
     FB_UDR_EXECUTE_FUNCTION {
         computeText<kAgeStrCapacity>(out->result, out->resultNull, [&](ResultArea& area) {
             ageText(textOf(in->birth, in->birthNull), textOf(in->reference, in->referenceNull), area);
@@ -158,11 +165,14 @@ FB_UDR_BEGIN_FUNCTION(GetAgeStr)
     }
 FB_UDR_END_FUNCTION
 
-// CREATE FUNCTION GETAGE (BIRTH VARCHAR(64) CHARACTER SET WIN1251, REFERENCE VARCHAR(64)
-//   CHARACTER SET WIN1251) RETURNS INTEGER EXTERNAL NAME 'sanvel_udr!GetAge' ENGINE UDR;
+// CREATE OR ALTER FUNCTION GETAGE (
+//     BIRTH VARCHAR(64) CHARACTER SET WIN1251,
+//     REFERENCE VARCHAR(64) CHARACTER SET WIN1251)
+//     RETURNS INTEGER
+//     EXTERNAL NAME 'sanvel_udr!GetAge' ENGINE UDR;
 FB_UDR_BEGIN_FUNCTION(GetAge)
-    FB_UDR_MESSAGE(InMessage, (FB_INTL_VARCHAR(kDateLength, kWin1251), birth)
-                              (FB_INTL_VARCHAR(kDateLength, kWin1251), reference));
+    FB_UDR_MESSAGE(InMessage, (FB_INTL_VARCHAR(64, kWin1251), birth)
+                              (FB_INTL_VARCHAR(64, kWin1251), reference));
     FB_UDR_MESSAGE(OutMessage, (FB_INTEGER, result));
     FB_UDR_EXECUTE_FUNCTION {
         out->result = age(textOf(in->birth, in->birthNull), textOf(in->reference, in->referenceNull));
@@ -170,11 +180,13 @@ FB_UDR_BEGIN_FUNCTION(GetAge)
     }
 FB_UDR_END_FUNCTION
 
-// CREATE FUNCTION GETFIO (FULL_NAME VARCHAR(250) CHARACTER SET WIN1251)
-//   RETURNS VARCHAR(200) CHARACTER SET WIN1251 EXTERNAL NAME 'sanvel_udr!GetFio' ENGINE UDR;
+// CREATE OR ALTER FUNCTION GETFIO (
+//     FULL_NAME VARCHAR(250) CHARACTER SET WIN1251)
+//     RETURNS VARCHAR(200) CHARACTER SET WIN1251
+//     EXTERNAL NAME 'sanvel_udr!GetFio' ENGINE UDR;
 FB_UDR_BEGIN_FUNCTION(GetFio)
-    FB_UDR_MESSAGE(InMessage, (FB_INTL_VARCHAR(kNameLength, kWin1251), fullName));
-    FB_UDR_MESSAGE(OutMessage, (FB_INTL_VARCHAR(kFioCapacity, kWin1251), result));
+    FB_UDR_MESSAGE(InMessage, (FB_INTL_VARCHAR(250, kWin1251), fullName));
+    FB_UDR_MESSAGE(OutMessage, (FB_INTL_VARCHAR(200, kWin1251), result));
     FB_UDR_EXECUTE_FUNCTION {
         computeText<kFioCapacity>(out->result, out->resultNull, [&](ResultArea& area) {
             surnameWithInitials(textOf(in->fullName, in->fullNameNull), area);
@@ -182,12 +194,15 @@ FB_UDR_BEGIN_FUNCTION(GetFio)
     }
 FB_UDR_END_FUNCTION
 
-// CREATE FUNCTION GETALIAS (NAME VARCHAR(250), ALIAS VARCHAR(250)) RETURNS VARCHAR(250),
-//   all CHARACTER SET WIN1251; EXTERNAL NAME 'sanvel_udr!GetAlias' ENGINE UDR;
+// CREATE OR ALTER FUNCTION GETALIAS (
+//     NAME VARCHAR(250) CHARACTER SET WIN1251,
+//     ALIAS VARCHAR(250) CHARACTER SET WIN1251)
+//     RETURNS VARCHAR(250) CHARACTER SET WIN1251
+//     EXTERNAL NAME 'sanvel_udr!GetAlias' ENGINE UDR;
 FB_UDR_BEGIN_FUNCTION(GetAlias)
-    FB_UDR_MESSAGE(InMessage, (FB_INTL_VARCHAR(kNameLength, kWin1251), name)
-                              (FB_INTL_VARCHAR(kNameLength, kWin1251), alias));
-    FB_UDR_MESSAGE(OutMessage, (FB_INTL_VARCHAR(kNameLength, kWin1251), result));
+    FB_UDR_MESSAGE(InMessage, (FB_INTL_VARCHAR(250, kWin1251), name)
+                              (FB_INTL_VARCHAR(250, kWin1251), alias));
+    FB_UDR_MESSAGE(OutMessage, (FB_INTL_VARCHAR(250, kWin1251), result));
     FB_UDR_EXECUTE_FUNCTION {
         const Bytes alias = textOf(in->alias, in->aliasNull);
         setText(out->result, out->resultNull, alias.empty() ? textOf(in->name, in->nameNull) : alias);

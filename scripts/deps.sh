@@ -28,7 +28,8 @@ missing=()
 for package in "${packages[@]}"; do
     # One line per installed architecture of the package (libtommath1 is
     # there as amd64 and as arm64): any one of them will do.
-    dpkg-query -W -f='${Status}\n' "$package" 2>/dev/null | grep -qx 'install ok installed' || missing+=("$package")
+    dpkg-query -W -f='${Status}
+' "$package" 2>/dev/null | grep -qx 'install ok installed' || missing+=("$package")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 if [ "$(id -u)" -ne 0 ]; then

@@ -5,7 +5,8 @@
 #   scripts/fuzz.sh                 about a minute (as in CI)
 #   scripts/fuzz.sh 1800 4          half an hour on each of 4 workers
 # A crash or a broken contract leaves its input as build/fuzz/crash-*; add
-# it to the tables of the unit tests and to tests/fuzz/make_corpus.py.
+# it to the tables of the unit tests and run tests/fuzz/make_corpus.py, which
+# writes the seeds from those tables.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-50}

@@ -1,54 +1,127 @@
 #!/usr/bin/env bash
-# Builds SANVEL and runs every test: the Windows DLLs under Wine and in the
-# official Windows Firebird servers (all pinned versions, x86 and x64), the
-# unit tests under the sanitizers and without the x86 vector instructions, a
-# bounded fuzz run, a smoke run of the benchmarks, the Debian package
-# installed and purged (as root), the README's source build in a network
-# namespace with no interface, and last
-# the unit tests through the loaded module and the SQL tests in a real
-# Firebird (embedded and as a server, both editions): Debian's and the
-# pinned official runtimes (packaging/firebird-runtimes.txt), which this
-# script has the build fetch once into the build folder
-# (SANVEL_FETCH_RUNTIMES; a plain build fetches nothing).
-#   scripts/test.sh            build folder: build/ (SANVEL_BUILD_DIR to change)
+# Builds SANVEL and runs its tests, in stages:
+#   unit             the Linux unit tests through the loaded modules (first:
+#                    the fastest to fail)
+#   windows          the Windows DLLs under Wine
+#   compare          sanvel-compare: the x86 DLL, the x64 DLL and the Linux
+#                    module compared under Wine (after windows)
+#   windows-servers  the Windows DLLs in the official Windows servers under
+#                    Wine (all pinned versions, x86 and x64)
+#   sanitize         the unit tests under the sanitizers
+#   fuzz             a bounded fuzz run (SANVEL_FUZZ_SECONDS, 50)
+#   portable         the unit tests with the portable block code
+#                    (SANVEL_PORTABLE), every warning an error
+#   bench            a smoke run of the benchmarks
+#   package          the Debian package installed, checked and purged (as root)
+#   offline          the README's source build in a network namespace with
+#                    no interface
+#   release          the Linux tarballs: version needs, install.sh into
+#                    official x86-64 and ARM64 (qemu) roots, an upgrade under load
+#   sql              the SQL tests in a real Firebird (embedded and as a
+#                    server, both editions): Debian's and the pinned official
+#                    runtimes (packaging/firebird-runtimes.txt), which the
+#                    build fetches once into the build folder
+#                    (SANVEL_FETCH_RUNTIMES; a plain build fetches nothing)
+#
+#   scripts/test.sh                 every stage, in the order above
+#   scripts/test.sh unit sql ...    the stages named, in the order given
+# Build folder: build/ (SANVEL_BUILD_DIR to change).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-bash "$here/scripts/deps.sh" windows clang libclang-rt-14-dev dpkg-dev
 build=${SANVEL_BUILD_DIR:-$here/build}
 jobs=$(nproc)
+stages=(unit windows compare windows-servers sanitize fuzz portable bench package offline release sql)
 
-echo "== Windows DLLs under Wine"
-bash "$here/scripts/windows.sh"
-echo "== sanvel-compare: x86 DLL, x64 DLL and Linux module compared under Wine"
-bash "$here/scripts/compare_test.sh"
-echo "== Windows DLLs in the official Windows servers under Wine"
-bash "$here/scripts/windows_servers.sh"
-echo "== Sanitizers"
-bash "$here/scripts/sanitize.sh"
-echo "== Fuzzing, bounded"
-bash "$here/scripts/fuzz.sh" "${SANVEL_FUZZ_SECONDS:-50}"
-echo "== Portable code: the unit tests with SANVEL_PORTABLE, every warning an error"
-# What a server on another processor (ARM64 Linux, say) runs: the plain C++
-# block code of boundary/block.h in place of SSE2.
-cmake -S "$here" -B "$build/portable" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANVEL_PORTABLE=ON \
-    -DCMAKE_CXX_FLAGS="-Wall -Wextra -Wpedantic -Werror" >/dev/null
-cmake --build "$build/portable" -j "$jobs" --target sanvel_tests >/dev/null
-"$build/portable/tests/sanvel_tests" --gtest_brief=1
-echo "== Benchmarks build and start"
-bash "$here/bench/smoke.sh"
-if [ "$(id -u)" -eq 0 ]; then
-    echo "== Debian package: install, check, purge"
-    bash "$here/scripts/package_test.sh"
-else
-    echo "== Debian package test skipped: it installs a package, run as root"
-fi
+# The Linux build both the unit and the SQL stage use.
+configure_linux() {
+    cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANVEL_FETCH_RUNTIMES=ON >/dev/null
+}
 
-echo "== Source build with no network, as the README has it"
-bash "$here/scripts/offline_build.sh"
-echo "== Linux release tarballs: version needs, install.sh, official x86-64 and ARM64 (qemu) roots"
-bash "$here/scripts/linux_release_test.sh"
+stage_unit() {
+    echo "== Linux modules: unit tests"
+    configure_linux
+    cmake --build "$build" -j "$jobs" --target sanvel_tests sanvel_cycle_tests sanvel_compare_tests
+    ctest --test-dir "$build" -j "$jobs" -L 'unit|compare' --output-on-failure
+}
 
-echo "== Linux modules: unit and SQL tests"
-cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANVEL_FETCH_RUNTIMES=ON >/dev/null
-cmake --build "$build" -j "$jobs"
-ctest --test-dir "$build" -j "$jobs" --output-on-failure
+stage_windows() {
+    echo "== Windows DLLs under Wine"
+    bash "$here/scripts/windows.sh"
+}
+
+stage_compare() {
+    echo "== sanvel-compare: x86 DLL, x64 DLL and Linux module compared under Wine"
+    bash "$here/scripts/compare_test.sh"
+}
+
+stage_windows-servers() {
+    echo "== Windows DLLs in the official Windows servers under Wine"
+    bash "$here/scripts/windows_servers.sh"
+}
+
+stage_sanitize() {
+    echo "== Sanitizers"
+    bash "$here/scripts/sanitize.sh"
+}
+
+stage_fuzz() {
+    echo "== Fuzzing, bounded"
+    bash "$here/scripts/fuzz.sh" "${SANVEL_FUZZ_SECONDS:-50}"
+}
+
+stage_portable() {
+    echo "== Portable code: the unit tests with SANVEL_PORTABLE, every warning an error"
+    # What a server on another processor (ARM64 Linux, say) runs: the plain
+    # C++ block code of boundary/block.h in place of SSE2.
+    cmake -S "$here" -B "$build/portable" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANVEL_PORTABLE=ON \
+        -DCMAKE_CXX_FLAGS="-Wall -Wextra -Wpedantic -Werror" >/dev/null
+    cmake --build "$build/portable" -j "$jobs" --target sanvel_tests >/dev/null
+    "$build/portable/tests/sanvel_tests" --gtest_brief=1
+}
+
+stage_bench() {
+    echo "== Benchmarks build and start"
+    bash "$here/bench/smoke.sh"
+}
+
+stage_package() {
+    if [ "$(id -u)" -eq 0 ]; then
+        echo "== Debian package: install, check, purge"
+        bash "$here/scripts/package_test.sh"
+    else
+        echo "== Debian package test skipped: it installs a package, run as root"
+    fi
+}
+
+stage_offline() {
+    echo "== Source build with no network, as the README has it"
+    bash "$here/scripts/offline_build.sh"
+}
+
+stage_release() {
+    echo "== Linux release tarballs: version needs, install.sh, official x86-64 and ARM64 (qemu) roots"
+    bash "$here/scripts/linux_release_test.sh"
+}
+
+stage_sql() {
+    echo "== Linux modules: SQL tests"
+    configure_linux
+    cmake --build "$build" -j "$jobs"
+    ctest --test-dir "$build" -j "$jobs" -L sql --output-on-failure
+}
+
+chosen=("$@")
+[ ${#chosen[@]} -gt 0 ] || chosen=("${stages[@]}")
+for name in "${chosen[@]}"; do
+    if [[ ! " ${stages[*]} " == *" $name "* ]]; then
+        echo "test.sh: no stage '$name'; the stages are: ${stages[*]}" >&2
+        exit 2
+    fi
+done
+
+# The packages every stage needs; a stage's own script adds what it needs
+# besides (Wine and MinGW-w64, clang, dpkg-dev).
+bash "$here/scripts/deps.sh"
+for name in "${chosen[@]}"; do
+    "stage_$name"
+done

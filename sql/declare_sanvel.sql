@@ -32,6 +32,7 @@
 
 /* LOWER1251(text): text in small letters, Cyrillic included ('ИВАНОВ Иван' ->
  * 'иванов иван'). The length never changes; 200 characters in and out. */
+/* C: const char* Lower(const char* text); */
 DECLARE EXTERNAL FUNCTION LOWER1251
     CSTRING(200) CHARACTER SET WIN1251
     RETURNS CSTRING(200) CHARACTER SET WIN1251
@@ -43,6 +44,9 @@ DECLARE EXTERNAL FUNCTION LOWER1251
  * would never end, or whose result would be longer than 5000 characters,
  * gives the text back unchanged. Text and result 5000, search and
  * replacement 255 characters. */
+/* C: const char* RepSub(const char* text,
+ *         const char* search,
+ *         const char* replacement); */
 DECLARE EXTERNAL FUNCTION REPSUB
     CSTRING(5000) CHARACTER SET WIN1251,
     CSTRING(255) CHARACTER SET WIN1251,
@@ -53,6 +57,7 @@ DECLARE EXTERNAL FUNCTION REPSUB
 /* GETPALATA(list, n): the n-th item of a list whose items each end with ';'
  * ('Ward1;Ward2;', 2 -> 'Ward2'), cut to 30 characters; '' when there is no
  * such item. The list may hold 4000 characters. */
+/* C: const char* GetPalata(const char* list, const int16_t* item); */
 DECLARE EXTERNAL FUNCTION GETPALATA
     CSTRING(4000) CHARACTER SET WIN1251,
     SMALLINT
@@ -60,6 +65,7 @@ DECLARE EXTERNAL FUNCTION GETPALATA
     ENTRY_POINT 'GetPalata' MODULE_NAME 'SANVEL';
 
 /* GETHBS(flag): '+' when flag is 1, '-' for any other value and for NULL. */
+/* C: const char* GetHBS(const int16_t* flag); */
 DECLARE EXTERNAL FUNCTION GETHBS
     SMALLINT
     RETURNS CSTRING(1) CHARACTER SET WIN1251
@@ -69,6 +75,11 @@ DECLARE EXTERNAL FUNCTION GETHBS
  * joined with ',' ('Petrov', 'Sidorov', 'Kuznetsov', 'Smirnov', 3 ->
  * 'Pet,Sid,Kuz,Smi'). The first empty (or NULL) member ends the line.
  * Members and result 200 characters. */
+/* C: const char* GetBrigada(const char* member1,
+ *         const char* member2,
+ *         const char* member3,
+ *         const char* member4,
+ *         const int16_t* prefix); */
 DECLARE EXTERNAL FUNCTION GETBRIGADA
     CSTRING(200) CHARACTER SET WIN1251,
     CSTRING(200) CHARACTER SET WIN1251,
@@ -85,6 +96,7 @@ DECLARE EXTERNAL FUNCTION GETBRIGADA
  * for a TIMESTAMP WITH TIME ZONE (Firebird 4 and later; CURRENT_TIMESTAMP
  * is one), whose text ends in the zone's name, up to 57 characters. Only
  * the date is read, as the value's own zone has it. */
+/* C: const char* GetAgeStr(const char* birth, const char* reference); */
 DECLARE EXTERNAL FUNCTION GETAGESTR
     CSTRING(64) CHARACTER SET WIN1251,
     CSTRING(64) CHARACTER SET WIN1251
@@ -93,6 +105,7 @@ DECLARE EXTERNAL FUNCTION GETAGESTR
 
 /* GETAGE(birth, reference): full years between two dates as a number,
  * 0 to 65535; 0 for an empty (or NULL) date and a date that cannot be read. */
+/* C: int32_t GetAge(const char* birth, const char* reference); */
 DECLARE EXTERNAL FUNCTION GETAGE
     CSTRING(64) CHARACTER SET WIN1251,
     CSTRING(64) CHARACTER SET WIN1251
@@ -101,6 +114,7 @@ DECLARE EXTERNAL FUNCTION GETAGE
 
 /* GETFIO(full name): surname and initials ('Иванов Иван Иванович' ->
  * 'Иванов И.И.'). 250 characters in, 200 out. */
+/* C: const char* GetFio(const char* fullName); */
 DECLARE EXTERNAL FUNCTION GETFIO
     CSTRING(250) CHARACTER SET WIN1251
     RETURNS CSTRING(200) CHARACTER SET WIN1251
@@ -108,6 +122,7 @@ DECLARE EXTERNAL FUNCTION GETFIO
 
 /* GETALIAS(name, alias): the alias when it is not empty, else the name.
  * 250 characters each. */
+/* C: const char* GetAlias(const char* name, const char* alias); */
 DECLARE EXTERNAL FUNCTION GETALIAS
     CSTRING(250) CHARACTER SET WIN1251,
     CSTRING(250) CHARACTER SET WIN1251

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "boundary/exports.h"
+#include "corpus_recorder.h"
 
 namespace sanvel::test {
 
@@ -47,7 +48,19 @@ public:
     EntryPoint<::GetAlias> GetAlias = entry<EntryPoint<::GetAlias>>("GetAlias");
 
 private:
-    Library() = default;
+    Library() {
+        if (corpus::folder() == nullptr) return;
+        corpus::real = {Lower, RepSub, GetPalata, GetHBS, GetBrigada, GetAgeStr, GetAge, GetFio, GetAlias};
+        Lower = corpus::Lower;
+        RepSub = corpus::RepSub;
+        GetPalata = corpus::GetPalata;
+        GetHBS = corpus::GetHBS;
+        GetBrigada = corpus::GetBrigada;
+        GetAgeStr = corpus::GetAgeStr;
+        GetAge = corpus::GetAge;
+        GetFio = corpus::GetFio;
+        GetAlias = corpus::GetAlias;
+    }
     static void* open() {
         void* handle = dlopen(SANVEL_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
         if (handle == nullptr) throw std::runtime_error(dlerror());

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "boundary/text.h"
+#include "text_ops.h"
 
 namespace sanvel::test {
 

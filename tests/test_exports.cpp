@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -98,6 +99,83 @@ TEST(Arguments, AreNeverWritten) {
     EXPECT_EQ(sanvel().GetAlias(texts[0].data(), texts[3].data()), texts[3].data());
     for (int i = 0; i < 4; ++i) EXPECT_EQ(texts[i], before[i]);
     EXPECT_EQ(number, 2);
+}
+
+
+// A result passed straight back in: each function called with its own
+// earlier result (the very address it returned, or an address inside it) as
+// an argument, and with the same address as two arguments. The answer is the
+// one its rules give for that text, the same as for a copy of it. The area
+// the result lies in is the one the call writes, so the argument must be
+// read before a byte of the area changes.
+struct PassedBack {
+    std::string what;
+    std::function<const char*()> earlier;              // leaves a result in the function's area
+    std::function<std::string(const char*)> again;     // the call that reads that result
+    std::string expected;                              // what the rules give
+};
+
+const std::int16_t kOne = 1, kTwo = 2, kThree = 3, kFive = 5;
+
+std::vector<PassedBack> passedBackCases() {
+    const auto& m = sanvel();
+    return {
+        {"Lower(Lower(x))", [&] { return m.Lower(cp1251("ИВАНОВ Иван").c_str()); },
+         [&](const char* r) { return std::string(m.Lower(r)); }, cp1251("иванов иван")},
+        {"Lower(inside Lower(x))", [&] { return m.Lower("ABC DEF"); },
+         [&](const char* r) { return std::string(m.Lower(r + 4)); }, "def"},
+        {"RepSub(RepSub(...), ...) as text", [&] { return m.RepSub("Hello World", "world", "There"); },
+         [&](const char* r) { return std::string(m.RepSub(r, "there", "you")); }, "Hello you"},
+        {"RepSub(RepSub(...), ...) as search", [&] { return m.RepSub("ab", "x", "y"); },
+         [&](const char* r) { return std::string(m.RepSub("xxABzz", r, "-")); }, "xx-zz"},
+        {"RepSub(RepSub(...), ...) as replacement", [&] { return m.RepSub("ab", "x", "y"); },
+         [&](const char* r) { return std::string(m.RepSub("1-2-3", "-", r)); }, "1ab2ab3"},
+        {"RepSub(r, r, r)", [&] { return m.RepSub("ab", "x", "y"); },
+         [&](const char* r) { return std::string(m.RepSub(r, r, r)); }, "ab"},
+        // "b" by "a-b" would never end: the text comes back unchanged.
+        {"RepSub(r, inside r, r)", [&] { return m.RepSub("a-b", "x", "y"); },
+         [&](const char* r) { return std::string(m.RepSub(r, r + 2, r)); }, "a-b"},
+        // An item never holds ";": the rules give "" for a list of one item
+        // without its ";", which a list read as empty would give too.
+        {"GetPalata(GetPalata(...))", [&] { return m.GetPalata("A;B;C;", &kTwo); },
+         [&](const char* r) { return std::string(m.GetPalata(r, &kOne)); }, ""},
+        // The constant result's bytes "+\0" read as the flag: not 1.
+        {"GetHBS(GetHBS(...))", [&] { return m.GetHBS(&kOne); },
+         [&](const char* r) { return std::string(m.GetHBS(reinterpret_cast<const std::int16_t*>(r))); }, "-"},
+        {"GetBrigada(r, r, ...)", [&] { return m.GetBrigada("Petrov", "Sidorov", "", "", &kThree); },
+         [&](const char* r) { return std::string(m.GetBrigada(r, r, r + 4, "", &kFive)); }, "Pet,S,Pet,S,Sid"},
+        {"GetAgeStr(GetAgeStr(...), ...)", [&] { return m.GetAgeStr("1960-05-17", "2001-05-17"); },
+         [&](const char* r) { return std::string(m.GetAgeStr(r, "2001-05-17")); }, ""},
+        {"GetAgeStr(x, x)", [&] { return "1960-05-17"; },
+         [&](const char* r) { return std::string(m.GetAgeStr(r, r)); }, ""},
+        {"GetAge(x, x)", [&] { return "1960-05-17 10:00"; },
+         [&](const char* r) { return std::to_string(m.GetAge(r, r)); }, "0"},
+        {"GetFio(GetFio(x))", [&] { return m.GetFio(cp1251("Иванов Иван Иванович").c_str()); },
+         [&](const char* r) { return std::string(m.GetFio(r)); }, cp1251("Иванов И.")},
+        {"GetFio(inside GetFio(x))", [&] { return m.GetFio("Ivanov Ivan Ivanovich"); },
+         [&](const char* r) { return std::string(m.GetFio(r + 3)); }, "nov I."},
+        {"GetAlias(GetAlias(...), ...)", [&] { return m.GetAlias("name", "alias"); },
+         [&](const char* r) { return std::string(m.GetAlias(r, "")) + "|" + m.GetAlias("", r); }, "alias|alias"},
+        {"GetAlias(x, x)", [&] { return "same"; },
+         [&](const char* r) { return std::string(m.GetAlias(r, r)); }, "same"},
+    };
+}
+
+TEST(Arguments, AnEarlierResultPassedBackInIsReadAsItsText) {
+    for (const PassedBack& c : passedBackCases()) {
+        const std::string copy = c.earlier();
+        EXPECT_EQ(c.again(copy.c_str()), c.expected) << c.what << " on a copy";
+        EXPECT_EQ(c.again(c.earlier()), c.expected) << c.what;
+    }
+}
+
+// Every entry point is in the table.
+TEST(Arguments, PassedBackCasesCoverEveryEntryPoint) {
+    std::set<std::string> covered;
+    for (const PassedBack& c : passedBackCases())
+        for (const auto& name : kEntryPoints)
+            if (c.what.starts_with(name + "(")) covered.insert(name);
+    EXPECT_EQ(covered, kEntryPoints);
 }
 
 }  // namespace

@@ -1,15 +1,18 @@
 // Arguments a server might hand over on a bad day: memory that must not be
 // written or read past its end, huge texts, odd bytes, extreme numbers and
-// null addresses. Every call must return with a result within capacity.
+// null addresses. Every call must return, without a fault, the result its
+// rules give.
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
 
 #include "library.h"
+#include "oracles.h"
 
 namespace sanvel::test {
 namespace {
@@ -68,7 +71,37 @@ private:
     const std::int16_t* address_ = nullptr;
 };
 
-std::size_t length(const char* text) { return std::strlen(text); }
+// The results the rules give, worked out plainly. The texts here are ASCII
+// but for bytes no rule changes (0xFF is a small letter already).
+std::string lowered(const std::string& text) {
+    std::string small = text.substr(0, 200);
+    for (char& c : small)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    return small;
+}
+
+// The item-th ";"-terminated item, cut to 30.
+std::string item(const std::string& list, int n) {
+    std::size_t start = 0;
+    for (int i = 1; n >= 1; ++i) {
+        const std::size_t end = list.find(';', start);
+        if (end == std::string::npos) return "";
+        if (i == n) return list.substr(start, std::min<std::size_t>(end - start, 30));
+        start = end + 1;
+    }
+    return "";
+}
+
+// The same member four times, prefix characters of each, cut to 200.
+std::string fourTimes(const std::string& member, int prefix) {
+    if (member.empty()) return "";
+    const std::string piece = prefix < 1 ? "" : member.substr(0, static_cast<std::size_t>(prefix));
+    return (piece + "," + piece + "," + piece + "," + piece).substr(0, 200);
+}
+
+std::string repSubResult(const std::string& text, const std::string& search, const std::string& replacement) {
+    return test::repSubByPasses(text, search, replacement, 5000).value_or(text.substr(0, 5000));
+}
 
 TEST(HostileArguments, ReadOnlyArgumentsEndingAtAnUnmappedPage) {
     const std::string texts[] = {"", "Ivanov Ivan Ivanovich", "A;B;C;", "1960-05-17", "1960", "ab ab AB ab",
@@ -77,16 +110,17 @@ TEST(HostileArguments, ReadOnlyArgumentsEndingAtAnUnmappedPage) {
         GuardedText a(t), b(t), c(t), d(t);
         GuardedText ab("ab"), empty("");
         GuardedSmallInteger two(2), one(1);
-        EXPECT_LE(length(sanvel().Lower(a.get())), 200u);
-        EXPECT_LE(length(sanvel().RepSub(a.get(), ab.get(), b.get())), 5000u);
-        EXPECT_LE(length(sanvel().RepSub(a.get(), b.get(), c.get())), 5000u);
-        EXPECT_LE(length(sanvel().RepSub(a.get(), empty.get(), c.get())), 5000u);
-        EXPECT_LE(length(sanvel().GetPalata(a.get(), two.get())), 30u);
+        EXPECT_EQ(sanvel().Lower(a.get()), lowered(t)) << t.substr(0, 30);
+        EXPECT_EQ(sanvel().RepSub(a.get(), ab.get(), b.get()), repSubResult(t, "ab", t)) << t.substr(0, 30);
+        EXPECT_EQ(sanvel().RepSub(a.get(), b.get(), c.get()), t.substr(0, 5000)) << t.substr(0, 30);
+        EXPECT_EQ(sanvel().RepSub(a.get(), empty.get(), c.get()), t.substr(0, 5000)) << t.substr(0, 30);
+        EXPECT_EQ(sanvel().GetPalata(a.get(), two.get()), item(t, 2)) << t.substr(0, 30);
         EXPECT_STREQ(sanvel().GetHBS(one.get()), "+");
-        EXPECT_LE(length(sanvel().GetBrigada(a.get(), b.get(), c.get(), d.get(), two.get())), 200u);
-        EXPECT_LE(length(sanvel().GetAgeStr(a.get(), b.get())), 3u);
-        EXPECT_LE(sanvel().GetAge(a.get(), b.get()), 65535);
-        EXPECT_LE(length(sanvel().GetFio(a.get())), 200u);
+        EXPECT_EQ(sanvel().GetBrigada(a.get(), b.get(), c.get(), d.get(), two.get()), fourTimes(t, 2)) << t.substr(0, 30);
+        // The same date twice is no age; a text that is no date neither.
+        EXPECT_STREQ(sanvel().GetAgeStr(a.get(), b.get()), "");
+        EXPECT_EQ(sanvel().GetAge(a.get(), b.get()), 0);
+        EXPECT_EQ(sanvel().GetFio(a.get()), test::fioByRemovals(t).substr(0, 200)) << t.substr(0, 30);
         EXPECT_EQ(sanvel().GetAlias(a.get(), b.get()), t.empty() ? a.get() : b.get());
     }
 }
@@ -101,20 +135,24 @@ TEST(HostileArguments, HugeAndOddTexts) {
                                  std::string(mebibyte, 'a') + "b"};
     const std::int16_t numbers[] = {-32768, -1, 0, 1, 30, 32767};
     for (const std::string& t : texts) {
-        EXPECT_EQ(length(sanvel().Lower(t.c_str())), 200u);
+        EXPECT_EQ(sanvel().Lower(t.c_str()), lowered(t)) << t.substr(0, 30);
+        // Every replacement of these ends far over 5000 characters (a removal
+        // from a run of one byte keeps half of it): the text comes back cut.
         for (const char* search : {"x", " ", ";", "\xFF", "ab", "Ivan"}) {
             for (const char* replacement : {"", "y", "yy"})
-                EXPECT_LE(length(sanvel().RepSub(t.c_str(), search, replacement)), 5000u);
+                EXPECT_EQ(sanvel().RepSub(t.c_str(), search, replacement), t.substr(0, 5000))
+                    << t.substr(0, 30) << " / " << search << " / " << replacement;
         }
-        EXPECT_LE(length(sanvel().RepSub(t.c_str(), t.c_str(), t.c_str())), 5000u);
+        EXPECT_EQ(sanvel().RepSub(t.c_str(), t.c_str(), t.c_str()), t.substr(0, 5000)) << t.substr(0, 30);
         for (std::int16_t n : numbers) {
-            EXPECT_LE(length(sanvel().GetPalata(t.c_str(), &n)), 30u);
-            EXPECT_LE(length(sanvel().GetBrigada(t.c_str(), t.c_str(), t.c_str(), t.c_str(), &n)), 200u);
+            EXPECT_EQ(sanvel().GetPalata(t.c_str(), &n), item(t, n)) << t.substr(0, 30) << " / " << n;
+            EXPECT_EQ(sanvel().GetBrigada(t.c_str(), t.c_str(), t.c_str(), t.c_str(), &n), fourTimes(t, n))
+                << t.substr(0, 30) << " / " << n;
             EXPECT_EQ(sanvel().GetHBS(&n), std::string(n == 1 ? "+" : "-"));
         }
-        EXPECT_LE(length(sanvel().GetAgeStr(t.c_str(), t.c_str())), 3u);
-        EXPECT_LE(sanvel().GetAge(t.c_str(), t.c_str()), 65535);
-        EXPECT_LE(length(sanvel().GetFio(t.c_str())), 200u);
+        EXPECT_STREQ(sanvel().GetAgeStr(t.c_str(), t.c_str()), "");
+        EXPECT_EQ(sanvel().GetAge(t.c_str(), t.c_str()), 0);
+        EXPECT_EQ(sanvel().GetFio(t.c_str()), test::fioByRemovals(t).substr(0, 200)) << t.substr(0, 30);
     }
 }
 

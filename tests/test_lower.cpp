@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "boundary/text.h"
+#include "text_ops.h"
 #include "cp1251.h"
 #include "library.h"
 

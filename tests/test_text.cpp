@@ -3,9 +3,11 @@
 
 #include <clocale>
 #include <cwctype>
+#include <locale>
 #include <iconv.h>
 
 #include "boundary/text.h"
+#include "text_ops.h"
 #include "cp1251.h"
 
 namespace sanvel {
@@ -142,11 +144,16 @@ TEST(TextPrimitives, WriteDecimal) {
     for (const auto& [value, expected] : cases) EXPECT_EQ(DecimalText(value).view(), expected);
 }
 
+// Every byte against a written table of the 26 pairs, which the C++
+// library's classic locale (only "a" to "z" have capitals there) confirms.
 TEST(TextPrimitives, FoldLatinUpper) {
     EXPECT_EQ(foldLatinUpper(cp1251("abc Абв")), cp1251("ABC Абв"));
+    const std::string small = "abcdefghijklmnopqrstuvwxyz", capital = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
     for (int b = 0; b < 256; ++b) {
         const char c = static_cast<char>(b);
-        const char expected = (b >= 'a' && b <= 'z') ? static_cast<char>(b - 32) : c;
+        const std::size_t at = b == 0 ? std::string::npos : small.find(c);
+        const char expected = at == std::string::npos ? c : capital[at];
+        EXPECT_EQ(std::toupper(c, std::locale::classic()), expected) << b;
         EXPECT_EQ(foldLatinUpper(c), expected) << b;
     }
 }

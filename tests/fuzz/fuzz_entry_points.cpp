@@ -21,6 +21,7 @@
 #include "boundary/exports.h"
 #include "boundary/result_area.h"
 #include "boundary/text.h"
+#include "text_ops.h"
 #include "oracles.h"
 #include "textfuncs/repsub.h"
 

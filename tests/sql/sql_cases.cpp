@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "boundary/text.h"
+#include "text_ops.h"
 #include "cp1251.h"
 #include "oracles.h"
 

@@ -16,9 +16,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "fbclient.h"
 #include "harness.h"
@@ -50,6 +52,36 @@ bool accepting(int port) {
     const bool connected = connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
     close(probe);
     return connected;
+}
+
+// The local addresses of the sockets listening on a TCP port, as the
+// kernel lists them (/proc/net/tcp and tcp6): "127.0.0.1", "0.0.0.0", "::"...
+std::vector<std::string> listeningAddresses(int port) {
+    std::vector<std::string> addresses;
+    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        std::ifstream in(table);
+        std::string line;
+        std::getline(in, line);  // the header
+        while (std::getline(in, line)) {
+            std::istringstream fields(line);
+            std::string slot, local, remote, state;
+            fields >> slot >> local >> remote >> state;
+            const std::size_t colon = local.find(':');
+            if (state != "0A" || colon == std::string::npos || std::stoi(local.substr(colon + 1), nullptr, 16) != port)
+                continue;
+            // The address as 32-bit words in the host's byte order.
+            const std::string hex = local.substr(0, colon);
+            unsigned char bytes[16] = {};
+            for (std::size_t word = 0; word * 8 < hex.size(); ++word) {
+                const std::uint32_t value = static_cast<std::uint32_t>(std::stoul(hex.substr(word * 8, 8), nullptr, 16));
+                std::memcpy(bytes + word * 4, &value, 4);
+            }
+            char text[INET6_ADDRSTRLEN] = {};
+            inet_ntop(hex.size() == 8 ? AF_INET : AF_INET6, bytes, text, sizeof text);
+            addresses.emplace_back(text);
+        }
+    }
+    return addresses;
 }
 
 std::string randomPassword() {
@@ -102,8 +134,10 @@ public:
             setenv("FIREBIRD_LOCK", lockDir.c_str(), 1);
             const int quiet = open("/dev/null", O_WRONLY);
             dup2(quiet, STDOUT_FILENO);
-            const std::string portText = std::to_string(port);
-            execl(SANVEL_FIREBIRD_SERVER, SANVEL_FIREBIRD_SERVER, "-p", portText.c_str(), static_cast<char*>(nullptr));
+            // No "-p PORT": given a port on its command line, Debian's 3.0
+            // server listens on every interface and ignores RemoteBindAddress.
+            // The root's firebird.conf names the port and the address.
+            execl(SANVEL_FIREBIRD_SERVER, SANVEL_FIREBIRD_SERVER, static_cast<char*>(nullptr));
             _exit(127);
         }
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -199,6 +233,11 @@ protected:
     static inline std::string* udrDatabase_ = nullptr;
     static inline std::string* password_ = nullptr;
 };
+
+// The server listens on the loopback alone, not on every interface.
+TEST_F(SqlServer, ListensOnTheLoopbackOnly) {
+    EXPECT_EQ(listeningAddresses(server_->port()), std::vector<std::string>{"127.0.0.1"});
+}
 
 TEST_F(SqlServer, RefusesAWrongPassword) {
     EXPECT_THROW(Connection("127.0.0.1/" + std::to_string(server_->port()) + ":" + *database_, "WIN1251",
