@@ -460,9 +460,14 @@ Function ServerLabel
     StrCpy $3 "?"
   ${EndIf}
   ${If} $2 == ""
-    StrCpy $2 "?"
+  ${AndIf} $3 == "?"
+    StrCpy $1 "$1\"  ; no Firebird found there
+  ${Else}
+    ${If} $2 == ""
+      StrCpy $2 "?"
+    ${EndIf}
+    StrCpy $1 "Firebird $2, $3: $1\"
   ${EndIf}
-  StrCpy $1 "Firebird $2, $3: $1\"
   Pop $3
   Pop $2
 FunctionEnd
@@ -1181,8 +1186,9 @@ Function un.SameText
   Pop $4
   Pop $3
   Pop $2
+  Exch $0  ; the answer on the stack, $0 back
+  Exch
   Pop $1
-  Exch $0
 FunctionEnd
 
 ; Deletes the file that installed.ini's key $0 of section $9 names; "1" in
@@ -1251,7 +1257,7 @@ Function un.RemoveFromServer
         Return
       ${EndIf}
       Delete "$0${OLD}"
-      Push "$(ConfPutBack) $1"
+      Push "$(ConfPutBack) $0"
       Call un.Report
     ${Else}
       Push "$(ConfChanged) $1 ($2)"
