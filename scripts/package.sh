@@ -35,4 +35,11 @@ cp "$here"/sql/check_sanvel.sql "$here"/sql/declare_sanvel.sql "$here"/sql/decla
 sed "s/@VERSION@/$version/" "$here/packaging/windows-install.txt" > "$stage/INSTALL.txt"
 rm -f "$out/sanvel-$version-windows.zip"
 (cd "$stage/.." && cmake -E tar cf "$out/sanvel-$version-windows.zip" --format=zip "sanvel-$version-windows")
+
+# The Windows installer: the zip's DLLs, scripts and install text, and the
+# guides (scripts/windows_setup.sh, packaging/windows-setup.nsi).
+installer_stage="$build/package/windows/setup"
+rm -rf "$installer_stage"
+cp -r "$stage" "$installer_stage"
+bash "$here/scripts/windows_setup.sh" "$installer_stage" "$out/sanvel-$version-windows-setup.exe" "$version"
 ls -l "$out"
