@@ -1,15 +1,15 @@
 ; The installer's texts in English and Russian (packaging/windows-setup.nsi).
 
-LangString SecUdrName ${LANG_ENGLISH} "UDR edition (sanvel_udr.dll)"
-LangString SecUdrName ${LANG_RUSSIAN} "Редакция UDR (sanvel_udr.dll)"
+LangString SecUdrName ${LANG_ENGLISH} "UDR edition"
+LangString SecUdrName ${LANG_RUSSIAN} "Редакция UDR"
 LangString SecUdrText ${LANG_ENGLISH} "sanvel_udr.dll of each server's architecture into its plugins\udr folder. No setting to change."
 LangString SecUdrText ${LANG_RUSSIAN} "sanvel_udr.dll нужной разрядности в папку plugins\udr каждого сервера. Настройки менять не нужно."
-LangString SecLegacyName ${LANG_ENGLISH} "Legacy UDF edition (SANVEL.dll)"
-LangString SecLegacyName ${LANG_RUSSIAN} "Старая редакция UDF (SANVEL.dll)"
+LangString SecLegacyName ${LANG_ENGLISH} "Legacy UDF edition"
+LangString SecLegacyName ${LANG_RUSSIAN} "Старая редакция UDF"
 LangString SecLegacyText ${LANG_ENGLISH} "SANVEL.dll into each server's UDF folder, for databases declared with declare_sanvel.sql. Works only where firebird.conf allows the UDF folder."
 LangString SecLegacyText ${LANG_RUSSIAN} "SANVEL.dll в папку UDF каждого сервера, для баз, объявленных скриптом declare_sanvel.sql. Работает, только если firebird.conf разрешает папку UDF."
-LangString SecAllowUdfName ${LANG_ENGLISH} "Allow the UDF folder in firebird.conf"
-LangString SecAllowUdfName ${LANG_RUSSIAN} "Разрешить папку UDF в firebird.conf"
+LangString SecAllowUdfName ${LANG_ENGLISH} "UdfAccess in firebird.conf"
+LangString SecAllowUdfName ${LANG_RUSSIAN} "UdfAccess в firebird.conf"
 LangString SecAllowUdfText ${LANG_ENGLISH} "With the legacy edition: sets UdfAccess = Restrict UDF in each server's firebird.conf (a Restrict list keeps its folders and gets UDF), keeping the old file as firebird.conf.sanvel-backup. Takes effect when the server restarts."
 LangString SecAllowUdfText ${LANG_RUSSIAN} "Вместе со старой редакцией: ставит UdfAccess = Restrict UDF в firebird.conf каждого сервера (к списку Restrict добавляется UDF), старый файл сохраняется как firebird.conf.sanvel-backup. Действует после перезапуска сервера."
 

@@ -64,6 +64,8 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "SANVEL developers"
 !include Sections.nsh
 
 !define MUI_ABORTWARNING
+!define MUI_FINISHPAGE_NOAUTOCLOSE
+!define MUI_UNFINISHPAGE_NOAUTOCLOSE
 !define MUI_LANGDLL_REGISTRY_ROOT HKLM
 !define MUI_LANGDLL_REGISTRY_KEY "${UNINSTALL_KEY}"
 !define MUI_LANGDLL_REGISTRY_VALUENAME "Language"
@@ -90,6 +92,7 @@ Var ServerOption    ; /SERVER=folder
 Var OtherFolder     ; the folder field of the servers page
 Var OtherField
 Var Checkboxes      ; "index:hwnd " pairs of the servers page
+Var Found           ; 1 once the servers were looked for
 
 Section "!$(SecUdrName)" SecUdr
   SectionIn RO
@@ -233,6 +236,19 @@ FunctionEnd
 !macroend
 !insertmacro SharedFunctions ""
 !insertmacro SharedFunctions "un."
+
+; Starts the INI file $0 as UTF-16 when it does not exist, so that the
+; profile functions keep the texts and paths in it whole (in an ANSI file a
+; Cyrillic folder name would not survive an English Windows).
+Function MakeUnicodeIni
+  Push $1
+  ${IfNot} ${FileExists} "$0"
+    FileOpen $1 "$0" w
+    FileWriteWord $1 0xFEFF
+    FileClose $1
+  ${EndIf}
+  Pop $1
+FunctionEnd
 
 ; ---------------------------------------------------------------------------
 ; Finding the servers.
@@ -433,7 +449,12 @@ FunctionEnd
   SetRegView default
 !macroend
 
+; Once, after .onInit: its language strings are the chosen language's only then.
 Function FindServers
+  ${If} $Found == 1
+    Return
+  ${EndIf}
+  StrCpy $Found 1
   ${If} $ServerOption != ""
     Push $ServerOption
     Push "/SERVER"
@@ -477,6 +498,8 @@ Function .onInit
   InitPluginsDir
   StrCpy $Servers "$PLUGINSDIR\servers.ini"
   StrCpy $Plan "$PLUGINSDIR\plan.ini"
+  StrCpy $0 $Servers
+  Call MakeUnicodeIni
   ${GetParameters} $0
   ClearErrors
   ${GetOptions} "$0" "/LEGACY" $1
@@ -493,7 +516,6 @@ Function .onInit
   ${IfNot} ${Errors}
     StrCpy $ServerOption $1
   ${EndIf}
-  Call FindServers
 FunctionEnd
 
 ; ---------------------------------------------------------------------------
@@ -501,6 +523,7 @@ FunctionEnd
 
 Function ServersPage
   !insertmacro MUI_HEADER_TEXT "$(ServersTitle)" "$(ServersSubtitle)"
+  Call FindServers
   nsDialogs::Create 1018
   Pop $9
   ReadINIStr $8 "$Servers" Servers Count
@@ -910,6 +933,8 @@ Function InstallIntoServer
   ReadINIStr $R1 "$Servers" "$9" Folder
   ReadINIStr $R2 "$Servers" "$9" Arch
   Delete "$Plan"
+  StrCpy $0 $Plan
+  Call MakeUnicodeIni
   ${If} ${SectionIsSelected} ${SecLegacy}
     StrCpy $R3 "$R1\UDF\SANVEL.dll"
   ${Else}
@@ -1069,6 +1094,8 @@ Section "-Install"
   SetOutPath "$INSTDIR"
   StrCpy $Log "$INSTDIR\setup.log"
   StrCpy $List "$INSTDIR\installed.ini"
+  StrCpy $0 $List
+  Call MakeUnicodeIni
   Delete "$Log"
   Push "${PRODUCT} ${VERSION}"
   Call Report
@@ -1100,6 +1127,7 @@ Section "-Install"
 
   StrCpy $Failed 0
   StrCpy $Installed 0
+  Call FindServers
   ReadINIStr $8 "$Servers" Servers Count
   ${If} $8 == ""
     StrCpy $8 0

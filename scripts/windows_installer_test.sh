@@ -14,6 +14,9 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 bash "$here/scripts/deps.sh" windows nsis
 build=${SANVEL_BUILD_DIR:-$here/build}
 export WINEDEBUG=-all
+# The installer speaks the language of the Windows it runs on: English here,
+# which the report checks read.
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
 wine64=/usr/lib/wine/wine64
 wine32=/usr/lib/wine/wine
 wineserver=/usr/lib/wine/wineserver
