@@ -67,6 +67,8 @@ LangString ConfFull ${LANG_ENGLISH} "UdfAccess = Full: left as it is (declare th
 LangString ConfFull ${LANG_RUSSIAN} "UdfAccess = Full: оставлено как есть (объявите старые функции с полным путём к DLL или поставьте Restrict UDF):"
 LangString ConfMissing ${LANG_ENGLISH} "No firebird.conf, nothing changed:"
 LangString ConfMissing ${LANG_RUSSIAN} "Нет firebird.conf, ничего не изменено:"
+LangString AllowUdfAlone ${LANG_ENGLISH} "UdfAccess is changed only together with the legacy edition (/LEGACY): firebird.conf left as it is."
+LangString AllowUdfAlone ${LANG_RUSSIAN} "UdfAccess меняется только вместе со старой редакцией (/LEGACY): firebird.conf оставлен как есть."
 LangString Skipped ${LANG_ENGLISH} "skipped:"
 LangString Skipped ${LANG_RUSSIAN} "пропущен:"
 LangString NotChosen ${LANG_ENGLISH} "not chosen"

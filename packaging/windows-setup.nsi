@@ -1127,6 +1127,11 @@ Section "-Install"
 
   StrCpy $Failed 0
   StrCpy $Installed 0
+  ${If} ${SectionIsSelected} ${SecAllowUdf}
+  ${AndIfNot} ${SectionIsSelected} ${SecLegacy}
+    Push "$(AllowUdfAlone)"
+    Call Report
+  ${EndIf}
   Call FindServers
   ReadINIStr $8 "$Servers" Servers Count
   ${If} $8 == ""
@@ -1224,6 +1229,7 @@ FunctionEnd
 Function un.RemoveListedFile
   ReadINIStr $1 "$List" "$9" $0
   ${If} $1 != ""
+  ${AndIf} ${FileExists} "$1"
     ClearErrors
     Delete "$1"
     ${If} ${Errors}
@@ -1232,10 +1238,10 @@ Function un.RemoveListedFile
       StrCpy $1 0
       Return
     ${EndIf}
-    DeleteINIStr "$List" "$9" $0
     Push "$(Removed) $1"
     Call un.Report
   ${EndIf}
+  DeleteINIStr "$List" "$9" $0
   StrCpy $1 1
 FunctionEnd
 

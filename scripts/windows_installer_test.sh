@@ -107,7 +107,6 @@ setup() {
     run=$((run + 1))
     status=0
     "$wine32" "$installer" "$@" </dev/null || status=$?
-    "$wineserver" -w
     report=$work/setup-$run.log
     iconv -f UTF-16 -t UTF-8 "$instdir/setup.log" > "$report" 2>/dev/null || : > "$report"
     echo "setup.exe $* (exit code $status):"
@@ -170,9 +169,13 @@ for name in fb5 fb4 fb3; do
     check "$name: the SQL case tables through the installed UDR edition" sql_through_installed "$name" UDR
 done
 
-echo "== setup.exe /S again, over the first install"
-setup /S
+echo "== setup.exe /S /ALLOWUDF again, over the first install: no firebird.conf change without /LEGACY"
+setup /S /ALLOWUDF
 check "exit code 0" [ "$status" -eq 0 ]
+check "UdfAccess without the legacy edition reported" has_line 'only together with the legacy edition' "$report"
+for name in fb5 fb4 fb3; do
+    check "$name: firebird.conf as it was" cmp -s "$(dll "$name" firebird.conf)" "$work/$name.conf"
+done
 check "the list names each server once" [ "$(tr -d '\0' < "$instdir/installed.ini" | grep -c '^Folder=')" -eq 3 ]
 check "no file left beside" no_leftovers
 for name in fb5 fb4 fb3; do
