@@ -219,7 +219,8 @@ Function ${UN}SwapIn
   ClearErrors
   ${If} ${FileExists} "$0"
     Rename "$0" "$0${OLD}"
-    ${If} ${Errors}
+    ${If} ${Errors}  ; the test clears the flag: set it again for the caller
+      SetErrors
       Return
     ${EndIf}
     StrCpy $1 1

@@ -217,9 +217,27 @@ check "only the named server" [ "$(grep -c '^Firebird ' "$report")" -eq 1 ]
 check "the 5.0 x64 server not touched" lacks "$(dll fb5 UDF)"
 check "picked: the SQL case tables through the installed UDR edition" sql_through_installed picked UDR
 
-echo "== setup.exe /S /LEGACY /ALLOWUDF"
+echo "== setup.exe /S /LEGACY /ALLOWUDF when the 5.0 server's firebird.conf cannot be replaced"
+# An older sanvel_udr.dll in the 5.0 server, and a folder where firebird.conf
+# would be put aside: the last rename fails, and what went before is undone.
+older=$work/sanvel_udr-older.dll
+{ cat "$build/win-x64/sanvel_udr.dll"; echo older; } > "$older"
+cp "$older" "$(dll fb5 plugins/udr/sanvel_udr.dll)"
+mkdir -p "$(dll fb5 firebird.conf.sanvel-old)/in-the-way"
+setup /S /LEGACY /ALLOWUDF
+check "exit code 2" [ "$status" -eq 2 ]
+check "the failed rename reported" has_line 'Could not replace .*Firebird_5_0.firebird.conf' "$report"
+check "the older sanvel_udr.dll back in place" cmp -s "$(dll fb5 plugins/udr/sanvel_udr.dll)" "$older"
+check "no legacy DLL, nor the UDF folder made for it" lacks "$(dll fb5 UDF)"
+check "firebird.conf as it was" cmp -s "$(dll fb5 firebird.conf)" "$work/fb5.conf"
+check "no backup left" lacks "$(dll fb5 firebird.conf.sanvel-backup)"
+check "no new file left" [ -z "$(find "$drive/${folder[fb5]}" -name '*.sanvel-new')" ]
+rm -r "$(dll fb5 firebird.conf.sanvel-old)"
+
+echo "== setup.exe /S /LEGACY /ALLOWUDF, an upgrade of the 5.0 server's older DLL"
 setup /S /LEGACY /ALLOWUDF
 check "exit code 0" [ "$status" -eq 0 ]
+check "the older sanvel_udr.dll replaced" cmp -s "$(dll fb5 plugins/udr/sanvel_udr.dll)" "$build/win-x64/sanvel_udr.dll"
 for name in fb5 fb4 fb3; do
     check "$name: SANVEL.dll of ${arch[$name]}" cmp -s "$(dll "$name" UDF/SANVEL.dll)" "$build/win-${arch[$name]}/SANVEL.dll"
     check "$name: firebird.conf backed up" cmp -s "$(dll "$name" firebird.conf.sanvel-backup)" "$work/$name.conf"
