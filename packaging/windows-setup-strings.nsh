@@ -80,6 +80,8 @@ LangString Done ${LANG_RUSSIAN} "Готово. SQL-скрипты, руково�
 
 LangString Uninstalling ${LANG_ENGLISH} "removing what was installed from"
 LangString Uninstalling ${LANG_RUSSIAN} "удаление установленного из"
+LangString UninstallDone ${LANG_ENGLISH} "Done: SANVEL is removed from every server it was installed into."
+LangString UninstallDone ${LANG_RUSSIAN} "Готово: SANVEL удалён из всех серверов, куда был установлен."
 LangString Removed ${LANG_ENGLISH} "Removed:"
 LangString Removed ${LANG_RUSSIAN} "Удалено:"
 LangString NotRemoved ${LANG_ENGLISH} "Could not remove:"

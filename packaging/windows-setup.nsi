@@ -538,8 +538,9 @@ Function ServersPage
   StrCpy $Checkboxes ""
   StrCpy $6 0
   ${For} $5 1 $8
-    ${If} $5 > 7
-      ${Break}
+    ${If} $5 > 7  ; no room on the page: what is not shown is not installed into
+      WriteINIStr "$Servers" "Server$5" Selected 0
+      ${Continue}
     ${EndIf}
     StrCpy $0 "Server$5"
     Call ServerLabel
@@ -1354,6 +1355,6 @@ Section "Uninstall"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
-  Push "$(Done) $INSTDIR"
+  Push "$(UninstallDone)"
   Call un.Report
 SectionEnd

@@ -95,7 +95,6 @@ check() {
 holds() { [ -e "$1" ]; }
 lacks() { [ ! -e "$1" ]; }
 has_line() { grep -q -- "$1" "$2"; }
-no_line() { ! grep -q -- "$1" "$2"; }
 no_leftovers() { [ -z "$(find "$drive" -name '*.sanvel-new' -o -name '*.sanvel-old')" ]; }
 same_files() { diff <(cd "$drive/${folder[$1]}" && find . | grep -v '^./firebird.log$' | sort) \
                     <({ grep -v '^./firebird.log$' "$work/$1.files"; [ $# -eq 1 ] || printf '%s\n' "${@:2}"; } | sort) >/dev/null; }

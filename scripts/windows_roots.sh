@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2154
 # Sourced by the scripts that run the official Windows Firebird servers under
 # Wine (windows_servers.sh, windows_installer_test.sh): the pinned runtimes,
 # runtime[VERSION-win32|win64]=ROOT and versions (oldest first), and
