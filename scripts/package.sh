@@ -56,6 +56,13 @@ rm -f "$out/sanvel-$version-windows.zip"
 rm -f "$out/sanvel-$version-windows-debug.zip"
 (cd "$stage/.." && cmake -E tar cf "$out/sanvel-$version-windows-debug.zip" --format=zip "sanvel-$version-windows-debug")
 
+# The Windows installer: the zip's DLLs, scripts and install text, and the
+# guides (scripts/windows_setup.sh, packaging/windows-setup.nsi).
+installer_stage="$build/package/windows/setup"
+rm -rf "$installer_stage"
+cp -r "$stage" "$installer_stage"
+bash "$here/scripts/windows_setup.sh" "$installer_stage" "$out/sanvel-$version-windows-setup.exe" "$version"
+
 # -- The Linux tarballs, x86-64 and ARM64, with install.sh.
 bash "$here/scripts/linux_tarballs.sh" >/dev/null
 # --

@@ -7,6 +7,8 @@
 #                    module compared under Wine (after windows)
 #   windows-servers  the Windows DLLs in the official Windows servers under
 #                    Wine (all pinned versions, x86 and x64)
+#   installer        the Windows installer under Wine: servers found,
+#                    installed into, answering SQL, uninstalled
 #   sanitize         the unit tests under the sanitizers
 #   fuzz             a bounded fuzz run (SANVEL_FUZZ_SECONDS, 50)
 #   portable         the unit tests with the portable block code
@@ -30,7 +32,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${SANVEL_BUILD_DIR:-$here/build}
 jobs=$(nproc)
-stages=(unit windows compare windows-servers sanitize fuzz portable bench package offline release sql)
+stages=(unit windows compare windows-servers installer sanitize fuzz portable bench package offline release sql)
 
 # The Linux build both the unit and the SQL stage use.
 configure_linux() {
@@ -57,6 +59,11 @@ stage_compare() {
 stage_windows-servers() {
     echo "== Windows DLLs in the official Windows servers under Wine"
     bash "$here/scripts/windows_servers.sh"
+}
+
+stage_installer() {
+    echo "== Windows installer under Wine: servers found, installed into, uninstalled"
+    bash "$here/scripts/windows_installer_test.sh"
 }
 
 stage_sanitize() {

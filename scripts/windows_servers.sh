@@ -18,8 +18,6 @@ long_cycles=${SANVEL_SERVER_CYCLES:-2000}
 short_cycles=${SANVEL_SERVER_SHORT_CYCLES:-300}
 export WINEDEBUG=-all
 
-windows_path() { echo "Z:${1//\//\\}"; }
-
 for arch in x86 x64; do
     out="$build/win-$arch"
     cmake -S "$here" -B "$out" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-$arch.cmake" \
@@ -30,44 +28,22 @@ for arch in x86 x64; do
         exit 1; }
 done
 
-declare -A runtime
-for platform in win32 win64; do
-    while IFS=$'\t' read -r version root; do
-        runtime[$version-$platform]=$root
-    done < <(bash "$here/scripts/runtimes.sh" "$platform")
-done
-mapfile -t versions < <(grep -v '^[[:space:]]*\(#\|$\)' "$here/packaging/firebird-runtimes.txt")
+# shellcheck source=scripts/windows_roots.sh
+source "$here/scripts/windows_roots.sh"
 
 # A private server root for one runtime.
 make_root() {
-    local version=$1 arch=$2 platform=$3 dir=$4
+    local version=$1 arch=$2 platform=$3 dir=$4 borrowed
     rm -rf "$dir"
     mkdir -p "$dir/work"
-    # Hard links: the runtime is read only; the files the server writes are
-    # replaced or made anew.
-    cp -al "${runtime[$version-$platform]}" "$dir/root"
-    rm -f "$dir/root/firebird.conf" "$dir/root/firebird.log"
+    borrowed=$(lay_out_server_root "$version" "$platform" "$dir/root")
+    [ -z "$borrowed" ] || echo "$borrowed" > "$dir/ib_util-from"
     cat > "$dir/root/firebird.conf" <<CONF
 # Private root for SANVEL's tests: external functions from one folder only.
 UdfAccess = Restrict $(windows_path "$build/win-$arch")
 CONF
     mkdir -p "$dir/root/plugins/udr"
     cp "$build/win-$arch/sanvel_udr.dll" "$dir/root/plugins/udr/"
-    # The 5.0 wheels leave out ib_util.dll, without which the engine refuses
-    # every legacy function ("ib_util init failed"); a server installed from
-    # the release kit has it. The one of another pinned runtime of the same
-    # architecture serves (ib_util_malloc, unchanged since 3.0).
-    if [ ! -f "$dir/root/ib_util.dll" ]; then
-        local other index
-        for ((index = ${#versions[@]} - 1; index >= 0; index--)); do
-            other=${versions[index]}
-            if [ -f "${runtime[$other-$platform]}/ib_util.dll" ]; then
-                cp "${runtime[$other-$platform]}/ib_util.dll" "$dir/root/"
-                echo "ib_util.dll from $other" > "$dir/ib_util-from"
-                break
-            fi
-        done
-    fi
 }
 
 run_one() {

@@ -6,9 +6,11 @@
 // their own, and attach/call/detach cycles in which the server unloads the
 // legacy module after each last detach. Prints "N passed, M failed"; the
 // exit code is 0 only when nothing failed.
-//   test_sql.exe ROOT SQL_DIR WORK_DIR [CYCLES]
+//   test_sql.exe ROOT SQL_DIR WORK_DIR [CYCLES [EDITION]]
 // ROOT: a private copy of the runtime whose firebird.conf allows SANVEL.dll
-// and whose plugins\udr holds sanvel_udr.dll (scripts/windows_servers.sh).
+// and whose plugins\udr holds sanvel_udr.dll (scripts/windows_servers.sh),
+// or a server folder that the installer filled. EDITION (legacy or UDR)
+// runs that edition alone: a server that has only the UDR edition.
 #include <windows.h>
 
 #include <algorithm>
@@ -255,14 +257,16 @@ int main(int argc, char** argv) {
     using namespace sanvel::sql;
     using namespace sanvel::sql::program;
     if (argc < 4) {
-        std::printf("usage: test_sql.exe ROOT SQL_DIR WORK_DIR [CYCLES]\n");
+        std::printf("usage: test_sql.exe ROOT SQL_DIR WORK_DIR [CYCLES [EDITION]]\n");
         return 2;
     }
     const std::string root = argv[1], sqlDir = argv[2], work = argv[3];
     const int cycles = argc > 4 ? std::atoi(argv[4]) : 0;
+    const std::string onlyEdition = argc > 5 ? argv[5] : "";
     if (loadClient(root)) {
         std::string legacyDatabase;
         for (const Edition& edition : kEditions) {
+            if (!onlyEdition.empty() && onlyEdition != edition.name) continue;
             for (const Setting& setting : kSettings) {
                 const std::string label = std::string(edition.name) + ", " + setting.databaseCharset + " database, " +
                                           setting.connectionCharset + " connection";

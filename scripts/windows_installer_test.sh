@@ -1,0 +1,292 @@
+#!/usr/bin/env bash
+# Tests the Windows installer (packaging/windows-setup.nsi) under Wine, in a
+# fresh 64-bit prefix with official Windows Firebird servers laid out as
+# installed ones: 5.0 x64 recorded in the 64-bit registry view, 3.0 x86 in
+# the 32-bit view, 4.0 x64 as a named instance, a recorded folder that is
+# gone and one that holds no Firebird, and a 5.0 x86 folder that only
+# /SERVER= names. Silent installs (plain, twice, /LEGACY /ALLOWUDF,
+# /SERVER=), a server that has the DLL loaded, the SQL case tables through
+# the installed DLLs (the Windows SQL test program), and the uninstaller,
+# which must leave every server as it was.
+#   scripts/windows_installer_test.sh     after scripts/windows.sh
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+bash "$here/scripts/deps.sh" windows nsis
+build=${SANVEL_BUILD_DIR:-$here/build}
+export WINEDEBUG=-all
+# The installer speaks the language of the Windows it runs on: English here,
+# which the report checks read.
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
+wine64=/usr/lib/wine/wine64
+wine32=/usr/lib/wine/wine
+wineserver=/usr/lib/wine/wineserver
+
+for arch in x86 x64; do
+    cmake -S "$here" -B "$build/win-$arch" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-$arch.cmake" \
+          -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake --build "$build/win-$arch" -j "$(nproc)" >/dev/null
+    [ -f "$build/win-$arch/tests/windows/sanvel_test_sql.exe" ] || {
+        echo "no Windows SQL test program in $build/win-$arch: are firebird-dev and libboost-dev installed?"
+        exit 1; }
+done
+# shellcheck source=scripts/windows_roots.sh
+source "$here/scripts/windows_roots.sh"
+
+work=$build/win-installer
+rm -rf "$work"
+mkdir -p "$work/stage/sql"
+for arch in x86 x64; do
+    mkdir -p "$work/stage/$arch"
+    cp "$build/win-$arch/SANVEL.dll" "$build/win-$arch/sanvel_udr.dll" "$work/stage/$arch/"
+done
+cp "$here"/sql/*.sql "$work/stage/sql/"
+cp "$here/packaging/windows-install.txt" "$work/stage/INSTALL.txt"
+version=$(sed -n 's/^project(SANVEL VERSION \([0-9.]*\).*/\1/p' "$here/CMakeLists.txt")
+installer=$work/sanvel-$version-windows-setup.exe
+bash "$here/scripts/windows_setup.sh" "$work/stage" "$installer" "$version"
+
+export WINEPREFIX=$work/wineprefix
+"$wine64" wineboot -i >/dev/null 2>&1
+"$wineserver" -w
+drive=$WINEPREFIX/drive_c
+instdir="$drive/Program Files/SANVEL"
+
+version_of() { printf '%s\n' "${versions[@]}" | grep "^$1\." | tail -n 1; }
+# name: folder under C:, architecture, runtime version
+declare -A folder=([fb5]="Program Files/Firebird/Firebird_5_0" [fb4]="Program Files/Firebird/Firebird_4_0"
+                   [fb3]="Program Files (x86)/Firebird/Firebird_3_0" [picked]="Servers/Firebird_5_0_x86")
+declare -A arch=([fb5]=x64 [fb4]=x64 [fb3]=x86 [picked]=x86)
+declare -A release=([fb5]=$(version_of 5) [fb4]=$(version_of 4) [fb3]=$(version_of 3) [picked]=$(version_of 5))
+servers=(fb5 fb4 fb3 picked)
+for name in "${servers[@]}"; do
+    platform=$([ "${arch[$name]}" = x86 ] && echo win32 || echo win64)
+    lay_out_server_root "${release[$name]}" "$platform" "$drive/${folder[$name]}" >/dev/null
+    (cd "$drive/${folder[$name]}" && find . | sort) > "$work/$name.files"
+    cp "$drive/${folder[$name]}/firebird.conf" "$work/$name.conf"
+done
+mkdir -p "$drive/Firebird/Empty"
+cat > "$work/servers.reg" <<'REG'
+REGEDIT4
+
+[HKEY_LOCAL_MACHINE\SOFTWARE\Firebird Project\Firebird Server\Instances]
+"DefaultInstance"="C:\\Program Files\\Firebird\\Firebird_5_0\\"
+"Firebird_4_0"="C:\\Program Files\\Firebird\\Firebird_4_0\\"
+"Empty"="C:\\Firebird\\Empty\\"
+
+[HKEY_LOCAL_MACHINE\SOFTWARE\WOW6432Node\Firebird Project\Firebird Server\Instances]
+"DefaultInstance"="C:\\Program Files (x86)\\Firebird\\Firebird_3_0\\"
+"Removed"="C:\\Program Files (x86)\\Firebird\\Removed\\"
+REG
+"$wine64" regedit /S "$(windows_path "$work/servers.reg")"
+"$wineserver" -w
+
+passed=0
+failed=0
+check() {
+    local what=$1
+    shift
+    if "$@"; then
+        passed=$((passed + 1))
+    else
+        failed=$((failed + 1))
+        echo "FAILED: $what"
+    fi
+}
+holds() { [ -e "$1" ]; }
+lacks() { [ ! -e "$1" ]; }
+has_line() { grep -q -- "$1" "$2"; }
+no_leftovers() { [ -z "$(find "$drive" -name '*.sanvel-new' -o -name '*.sanvel-old')" ]; }
+same_files() { diff <(cd "$drive/${folder[$1]}" && find . | grep -v '^./firebird.log$' | sort) \
+                    <({ grep -v '^./firebird.log$' "$work/$1.files"; [ $# -eq 1 ] || printf '%s\n' "${@:2}"; } | sort) >/dev/null; }
+dll() { echo "$drive/${folder[$1]}/$2"; }
+
+run=0
+# setup.exe ARGS...: its exit code in $status, its report in $report.
+setup() {
+    run=$((run + 1))
+    status=0
+    "$wine32" "$installer" "$@" </dev/null || status=$?
+    report=$work/setup-$run.log
+    iconv -f UTF-16 -t UTF-8 "$instdir/setup.log" > "$report" 2>/dev/null || : > "$report"
+    echo "setup.exe $* (exit code $status):"
+    sed 's/^/  /' "$report"
+}
+
+# uninstall.exe /S: it runs a copy of itself from the temporary folder and
+# returns at once; done when its report (%TEMP%\sanvel-uninstall.log) ends.
+uninstall() {
+    local log
+    log="$(find "$drive/users" -mindepth 2 -maxdepth 2 -name Temp ! -path '*/Public/*' | head -n 1)/sanvel-uninstall.log"
+    rm -f "$log"
+    "$wine32" "$instdir/uninstall.exe" /S </dev/null || true
+    report=$work/uninstall-$run.log
+    for _ in $(seq 600); do
+        iconv -f UTF-16 -t UTF-8 "$log" > "$report" 2>/dev/null || : > "$report"
+        grep -q '^Done\|^Some servers' "$report" && break
+        sleep 0.2
+    done
+    echo "uninstall.exe /S:"
+    sed 's/^/  /' "$report"
+}
+
+# The SQL case tables through what is installed in one server.
+sql_through_installed() {
+    local name=$1 edition=$2 output status=0
+    mkdir -p "$work/sql-$name"
+    output=$(timeout 900 "$([ "${arch[$name]}" = x86 ] && echo "$wine32" || echo "$wine64")" \
+             "$build/win-${arch[$name]}/tests/windows/sanvel_test_sql.exe" \
+             "C:\\${folder[$name]//\//\\}" "C:\\Program Files\\SANVEL\\sql" \
+             "$(windows_path "$work/sql-$name")" 0 "$edition" </dev/null 2>&1) || status=$?
+    "$wineserver" -k 2>/dev/null || true
+    echo "$name (${arch[$name]}, ${release[$name]}), ${edition:-both editions}: $(tail -n 1 <<<"$output")"
+    [ "$status" -eq 0 ] || { grep FAILED <<<"$output" | head -n 5; return 1; }
+}
+
+echo "== setup.exe /S: the UDR edition into every recorded server"
+setup /S
+check "exit code 0" [ "$status" -eq 0 ]
+for name in fb5 fb4 fb3; do
+    check "$name: sanvel_udr.dll of ${arch[$name]}" cmp -s "$(dll "$name" plugins/udr/sanvel_udr.dll)" \
+        "$build/win-${arch[$name]}/sanvel_udr.dll"
+    check "$name: no legacy DLL" lacks "$(dll "$name" UDF)"
+    check "$name: firebird.conf as it was" cmp -s "$(dll "$name" firebird.conf)" "$work/$name.conf"
+    check "$name: shown with its architecture and version" \
+        has_line "Firebird ${release[$name]%.*}\.[0-9]*, $([ "${arch[$name]}" = x86 ] && echo 32 || echo 64)-bit: C:.${folder[$name]//\//.}" "$report"
+done
+check "the unrecorded server untouched" lacks "$(dll picked plugins/udr/sanvel_udr.dll)"
+check "the gone folder reported" has_line 'Removed\\ .*does not exist' "$report"
+check "the folder without Firebird reported" has_line 'Empty\\ .*no Firebird' "$report"
+check "no file left beside" no_leftovers
+for file in sql/check_sanvel.sql sql/declare_sanvel.sql sql/declare_sanvel_udr.sql sql/drop_sanvel.sql \
+            README.md README.ru.md INSTALL.txt uninstall.exe; do
+    check "installed $file" holds "$instdir/$file"
+done
+check "registered under Add/Remove Programs" "$wine32" reg query \
+    'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\SANVEL' /v UninstallString
+"$wineserver" -w
+for name in fb5 fb4 fb3; do
+    check "$name: the SQL case tables through the installed UDR edition" sql_through_installed "$name" UDR
+done
+
+echo "== setup.exe /S /ALLOWUDF again, over the first install: no firebird.conf change without /LEGACY"
+setup /S /ALLOWUDF
+check "exit code 0" [ "$status" -eq 0 ]
+check "UdfAccess without the legacy edition reported" has_line 'only together with the legacy edition' "$report"
+for name in fb5 fb4 fb3; do
+    check "$name: firebird.conf as it was" cmp -s "$(dll "$name" firebird.conf)" "$work/$name.conf"
+done
+check "the list names each server once" [ "$(tr -d '\0' < "$instdir/installed.ini" | grep -c '^Folder=')" -eq 3 ]
+check "no file left beside" no_leftovers
+for name in fb5 fb4 fb3; do
+    check "$name: sanvel_udr.dll of ${arch[$name]}" cmp -s "$(dll "$name" plugins/udr/sanvel_udr.dll)" \
+        "$build/win-${arch[$name]}/sanvel_udr.dll"
+done
+
+echo "== setup.exe /S /LEGACY while the 5.0 server has sanvel_udr.dll loaded"
+rm -f "$work/stop"
+"$wine64" "$build/win-x64/tests/windows/sanvel_hold_dll.exe" "C:\\${folder[fb5]//\//\\}\\plugins\\udr\\sanvel_udr.dll" \
+    "$(windows_path "$work/stop")" > "$work/hold.out" 2>&1 &
+holder=$!
+for _ in $(seq 100); do grep -q loaded "$work/hold.out" 2>/dev/null && break; sleep 0.1; done
+setup /S /LEGACY
+check "exit code 2" [ "$status" -eq 2 ]
+check "the DLL in use reported" has_line 'sanvel_udr.dll (error 32)' "$report"
+check "the 5.0 server left as it was: no legacy DLL" lacks "$(dll fb5 UDF)"
+check "the 5.0 server left as it was: its sanvel_udr.dll" cmp -s "$(dll fb5 plugins/udr/sanvel_udr.dll)" \
+    "$build/win-x64/sanvel_udr.dll"
+for name in fb4 fb3; do
+    check "$name: SANVEL.dll of ${arch[$name]}" cmp -s "$(dll "$name" UDF/SANVEL.dll)" "$build/win-${arch[$name]}/SANVEL.dll"
+    check "$name: firebird.conf as it was, without /ALLOWUDF" cmp -s "$(dll "$name" firebird.conf)" "$work/$name.conf"
+done
+check "no file left beside" no_leftovers
+touch "$work/stop"
+wait "$holder" || true
+"$wineserver" -w
+
+echo "== setup.exe /S /SERVER=folder"
+setup /S '/SERVER=C:\Firebird\Empty'
+check "a folder without Firebird: exit code 2" [ "$status" -eq 2 ]
+check "a folder without Firebird: reported" has_line 'Empty\\ .*no Firebird' "$report"
+check "a folder without Firebird: nothing made there" [ -z "$(ls -A "$drive/Firebird/Empty")" ]
+setup /S "/SERVER=C:\\${folder[picked]//\//\\}\\"
+check "exit code 0" [ "$status" -eq 0 ]
+check "the named server has sanvel_udr.dll of x86" cmp -s "$(dll picked plugins/udr/sanvel_udr.dll)" \
+    "$build/win-x86/sanvel_udr.dll"
+check "only the named server" [ "$(grep -c '^Firebird ' "$report")" -eq 1 ]
+check "the 5.0 x64 server not touched" lacks "$(dll fb5 UDF)"
+check "picked: the SQL case tables through the installed UDR edition" sql_through_installed picked UDR
+
+echo "== setup.exe /S /LEGACY /ALLOWUDF when the 5.0 server's firebird.conf cannot be replaced"
+# An older sanvel_udr.dll in the 5.0 server, and a folder where firebird.conf
+# would be put aside: the last rename fails, and what went before is undone.
+older=$work/sanvel_udr-older.dll
+{ cat "$build/win-x64/sanvel_udr.dll"; echo older; } > "$older"
+cp "$older" "$(dll fb5 plugins/udr/sanvel_udr.dll)"
+mkdir -p "$(dll fb5 firebird.conf.sanvel-old)/in-the-way"
+setup /S /LEGACY /ALLOWUDF
+check "exit code 2" [ "$status" -eq 2 ]
+check "the failed rename reported" has_line 'Could not replace .*Firebird_5_0.firebird.conf' "$report"
+check "the older sanvel_udr.dll back in place" cmp -s "$(dll fb5 plugins/udr/sanvel_udr.dll)" "$older"
+check "no legacy DLL, nor the UDF folder made for it" lacks "$(dll fb5 UDF)"
+check "firebird.conf as it was" cmp -s "$(dll fb5 firebird.conf)" "$work/fb5.conf"
+check "no backup left" lacks "$(dll fb5 firebird.conf.sanvel-backup)"
+check "no new file left" [ -z "$(find "$drive/${folder[fb5]}" -name '*.sanvel-new')" ]
+rm -r "$(dll fb5 firebird.conf.sanvel-old)"
+
+echo "== setup.exe /S /LEGACY /ALLOWUDF, an upgrade of the 5.0 server's older DLL"
+setup /S /LEGACY /ALLOWUDF
+check "exit code 0" [ "$status" -eq 0 ]
+check "the older sanvel_udr.dll replaced" cmp -s "$(dll fb5 plugins/udr/sanvel_udr.dll)" "$build/win-x64/sanvel_udr.dll"
+for name in fb5 fb4 fb3; do
+    check "$name: SANVEL.dll of ${arch[$name]}" cmp -s "$(dll "$name" UDF/SANVEL.dll)" "$build/win-${arch[$name]}/SANVEL.dll"
+    check "$name: firebird.conf backed up" cmp -s "$(dll "$name" firebird.conf.sanvel-backup)" "$work/$name.conf"
+    check "$name: UdfAccess = Restrict UDF" has_line '^UdfAccess = Restrict UDF' "$(dll "$name" firebird.conf)"
+    check "$name: the rest of firebird.conf kept" \
+        diff <(grep -v 'UdfAccess\|SANVEL' "$work/$name.conf" | tr -d '\r' | grep -v '^$') \
+             <(grep -v 'UdfAccess\|SANVEL' "$(dll "$name" firebird.conf)" | tr -d '\r' | grep -v '^$')
+done
+check "no file left beside" no_leftovers
+for name in fb5 fb4 fb3; do
+    check "$name: the SQL case tables through the installed legacy edition" sql_through_installed "$name" legacy
+done
+setup /S /LEGACY /ALLOWUDF
+check "again: exit code 0" [ "$status" -eq 0 ]
+check "again: firebird.conf changed once" [ "$(grep -c '^UdfAccess' "$(dll fb3 firebird.conf)")" -eq 1 ]
+check "again: the backup still the original" cmp -s "$(dll fb3 firebird.conf.sanvel-backup)" "$work/fb3.conf"
+
+echo "== uninstall.exe /S while the 3.0 server has SANVEL.dll loaded, after firebird.conf of 4.0 was edited"
+echo '# edited by the administrator' >> "$(dll fb4 firebird.conf)"
+cp "$(dll fb4 firebird.conf)" "$work/fb4.edited"
+rm -f "$work/stop"
+"$wine32" "$build/win-x86/tests/windows/sanvel_hold_dll.exe" "C:\\${folder[fb3]//\//\\}\\UDF\\SANVEL.dll" \
+    "$(windows_path "$work/stop")" > "$work/hold.out" 2>&1 &
+holder=$!
+for _ in $(seq 100); do grep -q loaded "$work/hold.out" 2>/dev/null && break; sleep 0.1; done
+uninstall
+check "reported unfinished" has_line 'Some servers still have SANVEL' "$report"
+check "the 3.0 server keeps all of it" holds "$(dll fb3 plugins/udr/sanvel_udr.dll)"
+check "the 3.0 server keeps its changed firebird.conf" has_line '^UdfAccess = Restrict UDF' "$(dll fb3 firebird.conf)"
+check "the list keeps the 3.0 server alone" [ "$(tr -d '\0' < "$instdir/installed.ini" | grep -c '^Folder=')" -eq 1 ]
+for name in fb5 picked; do
+    check "$name: as before the installs" same_files "$name"
+    check "$name: the original firebird.conf" cmp -s "$(dll "$name" firebird.conf)" "$work/$name.conf"
+done
+check "fb4: the edited firebird.conf left" cmp -s "$(dll fb4 firebird.conf)" "$work/fb4.edited"
+check "fb4: the original kept beside it" cmp -s "$(dll fb4 firebird.conf.sanvel-backup)" "$work/fb4.conf"
+check "fb4: nothing else of ours" same_files fb4 ./firebird.conf.sanvel-backup
+touch "$work/stop"
+wait "$holder" || true
+"$wineserver" -w
+
+echo "== uninstall.exe /S once the 3.0 server is stopped"
+uninstall
+check "reported done" has_line '^Done' "$report"
+check "fb3: as before the installs" same_files fb3
+check "fb3: the original firebird.conf" cmp -s "$(dll fb3 firebird.conf)" "$work/fb3.conf"
+check "the installer's folder is gone" lacks "$instdir"
+check "no longer under Add/Remove Programs" eval "! '$wine32' reg query 'HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\SANVEL' >/dev/null 2>&1"
+check "no file left beside" no_leftovers
+"$wineserver" -k 2>/dev/null || true
+
+echo "Windows installer: $passed passed, $failed failed"
+exit $(( failed > 0 ))
