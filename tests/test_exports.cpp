@@ -139,9 +139,10 @@ std::vector<PassedBack> passedBackCases() {
         // without its ";", which a list read as empty would give too.
         {"GetPalata(GetPalata(...))", [&] { return m.GetPalata("A;B;C;", &kTwo); },
          [&](const char* r) { return std::string(m.GetPalata(r, &kOne)); }, ""},
-        // The constant result's bytes "+\0" read as the flag: not 1.
-        {"GetHBS(GetHBS(...))", [&] { return m.GetHBS(&kOne); },
-         [&](const char* r) { return std::string(m.GetHBS(reinterpret_cast<const std::int16_t*>(r))); }, "-"},
+        // GetHBS's result, a text, cannot be its argument, a number: its flag
+        // is read again at the address an earlier call read it from.
+        {"GetHBS(flag) twice", [&] { return m.GetHBS(&kOne); },
+         [&](const char* r) { return std::string(m.GetHBS(&kOne)) + r; }, "++"},
         {"GetBrigada(r, r, ...)", [&] { return m.GetBrigada("Petrov", "Sidorov", "", "", &kThree); },
          [&](const char* r) { return std::string(m.GetBrigada(r, r, r + 4, "", &kFive)); }, "Pet,S,Pet,S,Sid"},
         {"GetAgeStr(GetAgeStr(...), ...)", [&] { return m.GetAgeStr("1960-05-17", "2001-05-17"); },
