@@ -101,10 +101,12 @@ else
 fi
 
 echo "-- test programs"
-cmake -S "$here" -B "$work/program-x86_64" -DCMAKE_BUILD_TYPE=Release -DSANVEL_TEST_RUNTIMES= >/dev/null
+# The test programs are asked for: a cross build finds no GoogleTest, which
+# is what decides whether tests are built by default.
+cmake -S "$here" -B "$work/program-x86_64" -DCMAKE_BUILD_TYPE=Release -DSANVEL_BUILD_TESTS=ON >/dev/null
 cmake --build "$work/program-x86_64" -j "$jobs" --target sanvel_release_sql >/dev/null
 cmake -S "$here" -B "$work/program-aarch64" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/linux-aarch64.cmake" \
-      -DCMAKE_BUILD_TYPE=Release >/dev/null
+      -DCMAKE_BUILD_TYPE=Release -DSANVEL_BUILD_TESTS=ON >/dev/null
 cmake --build "$work/program-aarch64" -j "$jobs" --target sanvel_release_sql >/dev/null
 program_x86_64=("$work/program-x86_64/tests/release/sanvel_release_sql")
 # The cross loader with its own C library first: the host's ld.so.cache
