@@ -22,6 +22,9 @@ work="$build/compare-wine"
 rm -rf "$work"
 mkdir -p "$work/linux" "$work/zip"
 export WINEDEBUG=-all WINEPREFIX="$work/wineprefix" WINEARCH=win64
+# shellcheck source=scripts/wine_prefix.sh
+source "$here/scripts/wine_prefix.sh"
+new_wine_prefix x64 "$WINEPREFIX"
 # Laid out as shipped: the Linux tool with the Windows workers beside it,
 # and the Windows zip's x86/ and x64/ folders.
 cp "$build/tools/compare/sanvel-compare" "$work/linux/"

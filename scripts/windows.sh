@@ -11,6 +11,8 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 bash "$here/scripts/deps.sh" windows
 build=${SANVEL_BUILD_DIR:-$here/build}
+# shellcheck source=scripts/wine_prefix.sh
+source "$here/scripts/wine_prefix.sh"
 export WINEDEBUG=-all
 status=0
 for arch in x86 x64; do
@@ -22,7 +24,7 @@ for arch in x86 x64; do
     bash "$here/scripts/check_dll.sh" "$out/sanvel_udr.dll" "$arch" || status=1
 
     prefix="$out/wineprefix"
-    rm -rf "$prefix"
+    new_wine_prefix "$arch" "$prefix"
     if [ "$arch" = x86 ]; then
         wine=(env WINEARCH=win32 /usr/lib/wine/wine)
     else

@@ -31,6 +31,8 @@ for arch in x86 x64; do
 done
 # shellcheck source=scripts/windows_roots.sh
 source "$here/scripts/windows_roots.sh"
+# shellcheck source=scripts/wine_prefix.sh
+source "$here/scripts/wine_prefix.sh"
 
 work=$build/win-installer
 rm -rf "$work"
@@ -46,8 +48,7 @@ installer=$work/sanvel-$version-windows-setup.exe
 bash "$here/scripts/windows_setup.sh" "$work/stage" "$installer" "$version"
 
 export WINEPREFIX=$work/wineprefix
-"$wine64" wineboot -i >/dev/null 2>&1
-"$wineserver" -w
+new_wine_prefix x64 "$WINEPREFIX"
 drive=$WINEPREFIX/drive_c
 instdir="$drive/Program Files/SANVEL"
 

@@ -30,6 +30,8 @@ done
 
 # shellcheck source=scripts/windows_roots.sh
 source "$here/scripts/windows_roots.sh"
+# shellcheck source=scripts/wine_prefix.sh
+source "$here/scripts/wine_prefix.sh"
 
 # A private server root for one runtime.
 make_root() {
@@ -44,6 +46,7 @@ UdfAccess = Restrict $(windows_path "$build/win-$arch")
 CONF
     mkdir -p "$dir/root/plugins/udr"
     cp "$build/win-$arch/sanvel_udr.dll" "$dir/root/plugins/udr/"
+    new_wine_prefix "$arch" "$dir/wineprefix"
 }
 
 run_one() {

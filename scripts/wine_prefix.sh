@@ -1,0 +1,43 @@
+# shellcheck shell=bash
+# Sourced by the scripts that run Windows programs under Wine: new_wine_prefix
+# ARCH FOLDER makes FOLDER (anew) a Wine prefix for x86 (win32) or x64 (win64)
+# programs. A prefix is 0.6 GB (win32) to 1.3 GB (win64), nearly all of it the
+# DLLs Wine lays into drive_c\windows, and the tests use ten of them: each is
+# made once per build folder as a template ($build/wine-template-PLATFORM,
+# tagged with Wine's version), and every prefix is a copy whose DLLs and
+# programs are hard links to it. Nothing writes those files in place; every
+# other file (the registry, win.ini, ...) is a copy of its own.
+# Needs $build.
+
+wine_template() {
+    local platform=$1 template="$build/wine-template-$1" loader version
+    loader=$([ "$platform" = win32 ] && echo /usr/lib/wine/wine || echo /usr/lib/wine/wine64)
+    version=$("$loader" --version 2>/dev/null || echo unknown)
+    if [ ! -f "$template/made-by" ] || [ "$(cat "$template/made-by")" != "$version" ]; then
+        rm -rf "$template" "$template.new"
+        mkdir -p "$template.new"
+        LANG=C.UTF-8 LC_ALL=C.UTF-8 WINEDEBUG=-all WINEARCH=$platform WINEPREFIX="$template.new/prefix" \
+            "$loader" wineboot -i </dev/null >/dev/null 2>&1
+        WINEPREFIX="$template.new/prefix" /usr/lib/wine/wineserver -w
+        echo "$version" > "$template.new/made-by"
+        mv "$template.new" "$template"
+    fi
+    echo "$template/prefix"
+}
+
+new_wine_prefix() {
+    local arch=$1 folder=$2 platform template
+    platform=$([ "$arch" = x86 ] && echo win32 || echo win64)
+    template=$(wine_template "$platform")
+    rm -rf "$folder"
+    mkdir -p "$(dirname "$folder")"
+    cp -al "$template" "$folder"
+    # Break the link of everything but the PE files, so that a file written
+    # in place changes this prefix only.
+    find "$folder" -type f ! -iname '*.dll' ! -iname '*.exe' ! -iname '*.drv' ! -iname '*.sys' \
+        ! -iname '*.ocx' ! -iname '*.acm' ! -iname '*.cpl' ! -iname '*.tlb' ! -iname '*.ax' \
+        ! -iname '*.ds' ! -iname '*.msstyles' ! -iname '*.mui' -print0 |
+        while IFS= read -r -d '' file; do
+            cp -p "$file" "$file.copy" && mv -f "$file.copy" "$file"
+        done
+}
