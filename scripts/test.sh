@@ -129,6 +129,10 @@ done
 # The packages every stage needs; a stage's own script adds what it needs
 # besides (Wine and MinGW-w64, clang, dpkg-dev).
 bash "$here/scripts/deps.sh"
+# A whole run leaves about 4 GB in the build folder; say up front how much
+# the disk has, so that a run that fills it explains itself.
+mkdir -p "$build"
+echo "Free disk for $build: $(df -h --output=avail "$build" | tail -n 1 | tr -d ' ')"
 for name in "${chosen[@]}"; do
     "stage_$name"
 done
