@@ -129,10 +129,13 @@ done
 # The packages every stage needs; a stage's own script adds what it needs
 # besides (Wine and MinGW-w64, clang, dpkg-dev).
 bash "$here/scripts/deps.sh"
-# A whole run leaves about 4 GB in the build folder; say up front how much
+# A whole run leaves about 4.2 GB in the build folder; say up front how much
 # the disk has, so that a run that fills it explains itself.
 mkdir -p "$build"
 echo "Free disk for $build: $(df -h --output=avail "$build" | tail -n 1 | tr -d ' ')"
+if [ "$(df -k --output=avail "$build" | tail -n 1)" -lt $((5 * 1024 * 1024)) ]; then
+    echo "warning: less than 5 GB free; a whole run leaves about 4.2 GB in the build folder (TESTING.md, Disk)"
+fi
 for name in "${chosen[@]}"; do
     "stage_$name"
 done
