@@ -53,8 +53,7 @@ thread_local Area<kFioCapacity> fioArea;
 // area changes. The area's last byte is always zero (it starts zeroed, and
 // ResultArea writes nothing there but a result's closing zero), so a text
 // inside the area ends inside it. When nothing is passed back this costs a
-// subtraction and a comparison per text and one branch (and one more look-up
-// of the thread's area: the compiler looks it up again after a branch).
+// subtraction and a comparison per text and one branch.
 template <std::size_t Capacity>
 class OwnResultsCopied {
 public:
@@ -82,11 +81,13 @@ struct alignas(8) RepSubScratch {
 
 std::int16_t readSmallInteger(const std::int16_t* value) noexcept { return value == nullptr ? 0 : *value; }
 
-// Runs a core function into the area, once every argument has been read and
-// copied out of it where it lay there. The core functions are noexcept and raise nothing: a
+// Runs a core function into the area, once its text arguments, all read
+// already, have been copied out of it where they lay there; `compute` reads
+// them from `texts`. The core functions are noexcept and raise nothing: a
 // throw would end the process there, so there is nothing to catch here.
-template <std::size_t Capacity, typename Compute>
-const char* intoArea(Area<Capacity>& area, Compute compute) noexcept {
+template <std::size_t Capacity, std::size_t N, typename Compute>
+const char* intoArea(Area<Capacity>& area, Bytes (&texts)[N], Compute compute) noexcept {
+    const OwnResultsCopied own(area, texts);
     ResultArea out(area.bytes, Capacity);
     compute(out);
     return out.text();
@@ -98,17 +99,13 @@ extern "C" {
 
 const char* SANVEL_CALL Lower(const char* text) noexcept {
     Bytes texts[] = {readTextPrefix(text, kLowerCapacity)};
-    auto& area = lowerArea;
-    const OwnResultsCopied own(area, texts);
-    return intoArea(area, [&](ResultArea& out) { lower(texts[0], out); });
+    return intoArea(lowerArea, texts, [&](ResultArea& out) { lower(texts[0], out); });
 }
 
 const char* SANVEL_CALL RepSub(const char* text, const char* search, const char* replacement) noexcept {
     Bytes texts[] = {readText(text), readText(search), readText(replacement)};
     RepSubScratch repSubScratch;
-    auto& area = repSubArea;
-    const OwnResultsCopied own(area, texts);
-    return intoArea(area, [&](ResultArea& out) {
+    return intoArea(repSubArea, texts, [&](ResultArea& out) {
         replaceAll(texts[0], texts[1], texts[2], out, Scratch{repSubScratch.bytes, sizeof repSubScratch.bytes});
     });
 }
@@ -116,9 +113,7 @@ const char* SANVEL_CALL RepSub(const char* text, const char* search, const char*
 const char* SANVEL_CALL GetPalata(const char* list, const std::int16_t* item) noexcept {
     Bytes texts[] = {readText(list)};
     const std::int16_t n = readSmallInteger(item);
-    auto& area = palataArea;
-    const OwnResultsCopied own(area, texts);
-    return intoArea(area, [&](ResultArea& out) { listItem(texts[0], n, out); });
+    return intoArea(palataArea, texts, [&](ResultArea& out) { listItem(texts[0], n, out); });
 }
 
 const char* SANVEL_CALL GetHBS(const std::int16_t* flag) noexcept { return flagSign(readSmallInteger(flag)); }
@@ -131,16 +126,12 @@ const char* SANVEL_CALL GetBrigada(const char* member1, const char* member2, con
     const std::size_t limit = n < 1 ? 1 : (static_cast<std::size_t>(n) < kBrigadaCapacity ? n : kBrigadaCapacity);
     Bytes members[kBrigadaMembers] = {readTextPrefix(member1, limit), readTextPrefix(member2, limit),
                                       readTextPrefix(member3, limit), readTextPrefix(member4, limit)};
-    auto& area = brigadaArea;
-    const OwnResultsCopied own(area, members);
-    return intoArea(area, [&](ResultArea& out) { rosterLine(members, n, out); });
+    return intoArea(brigadaArea, members, [&](ResultArea& out) { rosterLine(members, n, out); });
 }
 
 const char* SANVEL_CALL GetAgeStr(const char* birth, const char* reference) noexcept {
     Bytes dates[] = {readTextPrefix(birth, kDateFieldsLength), readTextPrefix(reference, kDateFieldsLength)};
-    auto& area = ageStrArea;
-    const OwnResultsCopied own(area, dates);
-    return intoArea(area, [&](ResultArea& out) { ageText(dates[0], dates[1], out); });
+    return intoArea(ageStrArea, dates, [&](ResultArea& out) { ageText(dates[0], dates[1], out); });
 }
 
 std::int32_t SANVEL_CALL GetAge(const char* birth, const char* reference) noexcept {
@@ -149,9 +140,7 @@ std::int32_t SANVEL_CALL GetAge(const char* birth, const char* reference) noexce
 
 const char* SANVEL_CALL GetFio(const char* fullName) noexcept {
     Bytes texts[] = {readText(fullName)};
-    auto& area = fioArea;
-    const OwnResultsCopied own(area, texts);
-    return intoArea(area, [&](ResultArea& out) { surnameWithInitials(texts[0], out); });
+    return intoArea(fioArea, texts, [&](ResultArea& out) { surnameWithInitials(texts[0], out); });
 }
 
 const char* SANVEL_CALL GetAlias(const char* name, const char* alias) noexcept {
