@@ -17,10 +17,12 @@
 
 #include "calls.h"
 #include "frames.h"
+#include "tests/cp1251.h"
 
 namespace {
 
 using namespace sanvel::compare;
+using sanvel::test::cp1251;
 
 struct ToolRun {
     int status = -1;

@@ -202,22 +202,4 @@ ParsedRow parseRow(std::string_view line) {
     return {std::move(call), ""};
 }
 
-std::string cp1251(std::string_view utf8) {
-    std::string out;
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
-        const auto b = static_cast<unsigned char>(utf8[i]);
-        if (b < 0x80) {
-            out += static_cast<char>(b);
-            continue;
-        }
-        // Two-byte sequences of U+0400 to U+045F only.
-        const unsigned code = ((b & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3Fu);
-        if (code == 0x401) out += '\xA8';
-        else if (code == 0x451) out += '\xB8';
-        else if (code >= 0x410 && code <= 0x44F) out += static_cast<char>(0xC0 + (code - 0x410));
-        else out += '?';
-    }
-    return out;
-}
-
 }  // namespace sanvel::compare

@@ -86,9 +86,6 @@ bool isBlankOrComment(std::string_view line);
 std::vector<Call> builtinCalls();
 std::vector<Call> randomCalls(std::size_t count, std::uint64_t seed);
 
-// UTF-8 of the Russian alphabet and ASCII to Windows-1251, for the table.
-std::string cp1251(std::string_view utf8);
-
 }  // namespace sanvel::compare
 
 #endif

@@ -2,12 +2,37 @@
 // each function's rules and edges, and seeded random calls around them.
 #include <cstdio>
 #include <initializer_list>
+#include <string>
+#include <string_view>
 
 #include "calls.h"
 
 namespace sanvel::compare {
 
 namespace {
+
+// The table's Russian texts, written in UTF-8 here, in Windows-1251: ASCII,
+// А to я, Ё and ё; any other character becomes "?".
+std::string cp1251(std::string_view utf8) {
+    std::string out;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        if (lead < 0x80) {
+            out += static_cast<char>(lead);
+        } else if (length == 2 && i + 1 < utf8.size()) {
+            const unsigned code = ((lead & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu);
+            if (code == 0x401) out += '\xA8';
+            else if (code == 0x451) out += '\xB8';
+            else if (code >= 0x410 && code <= 0x44F) out += static_cast<char>(0xC0 + (code - 0x410));
+            else out += '?';
+        } else {
+            out += '?';
+        }
+        i += length;
+    }
+    return out;
+}
 
 Arg text(std::string bytes) { return Arg{false, std::move(bytes), 0}; }
 Arg cyr(const char* utf8) { return text(cp1251(utf8)); }
