@@ -33,7 +33,7 @@ for arch in x86 x64; do
     mkdir -p "$stage/$arch"
     [ -f "$dlls/sanvel_udr.dll" ] || { echo "no sanvel_udr.dll: install firebird-dev and libboost-dev"; exit 1; }
     cp "$dlls/SANVEL.dll" "$dlls/sanvel_udr.dll" "$stage/$arch/"
-    # -- Stripped DLLs; their debug information goes to the debug zip.
+    # Stripped DLLs; their debug information goes to the debug zip.
     tools=$([ "$arch" = x86 ] && echo i686-w64-mingw32- || echo x86_64-w64-mingw32-)
     mkdir -p "$debug_stage/$arch"
     for dll in SANVEL.dll sanvel_udr.dll; do
@@ -41,7 +41,6 @@ for arch in x86 x64; do
         "${tools}strip" --strip-all "$stage/$arch/$dll"
         (cd "$debug_stage/$arch" && "${tools}objcopy" --add-gnu-debuglink="$dll.debug" "$stage/$arch/$dll")
     done
-    # --
     # sanvel-compare beside the modules of its architecture; each finds the
     # other architecture's as ../x86/ or ../x64/ (tools/compare).
     cp "$dlls/tools/compare/sanvel-compare.exe" "$stage/$arch/"
@@ -63,7 +62,6 @@ rm -rf "$installer_stage"
 cp -r "$stage" "$installer_stage"
 bash "$here/scripts/windows_setup.sh" "$installer_stage" "$out/sanvel-$version-windows-setup.exe" "$version"
 
-# -- The Linux tarballs, x86-64 and ARM64, with install.sh.
+# The Linux tarballs, x86-64 and ARM64, with install.sh.
 bash "$here/scripts/linux_tarballs.sh" >/dev/null
-# --
 ls -l "$out"
