@@ -25,20 +25,16 @@ for arch in x86 x64; do
 
     prefix="$out/wineprefix"
     new_wine_prefix "$arch" "$prefix"
-    if [ "$arch" = x86 ]; then
-        wine=(env WINEARCH=win32 /usr/lib/wine/wine)
-    else
-        wine=(env WINEARCH=win64 /usr/lib/wine/wine64)
-    fi
+    wine=$(wine_loader "$arch")
     echo "Windows test program, $arch, under Wine:"
     dll="Z:${out//\//\\}\\SANVEL.dll"
-    WINEPREFIX="$prefix" "${wine[@]}" "$out/tests/windows/sanvel_test_dll.exe" "$dll" </dev/null || status=1
+    WINEPREFIX="$prefix" "$wine" "$out/tests/windows/sanvel_test_dll.exe" "$dll" </dev/null || status=1
     if [ "$arch" = x86 ]; then
         echo "Entry points called with the stack off a 16-byte boundary, x86, under Wine:"
-        WINEPREFIX="$prefix" "${wine[@]}" "$out/tests/windows/sanvel_test_stack_x86.exe" "$dll" </dev/null || status=1
+        WINEPREFIX="$prefix" "$wine" "$out/tests/windows/sanvel_test_stack_x86.exe" "$dll" </dev/null || status=1
     fi
     echo "Load/call/unload cycles, $arch, under Wine:"
-    WINEPREFIX="$prefix" "${wine[@]}" "$out/tests/windows/sanvel_test_cycles.exe" "$dll" \
+    WINEPREFIX="$prefix" "$wine" "$out/tests/windows/sanvel_test_cycles.exe" "$dll" \
         "${SANVEL_WINDOWS_CYCLES:-5000}" </dev/null || status=1
     WINEPREFIX="$prefix" /usr/lib/wine/wineserver -k 2>/dev/null || true
 done

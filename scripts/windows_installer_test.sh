@@ -21,18 +21,11 @@ wine64=/usr/lib/wine/wine64
 wine32=/usr/lib/wine/wine
 wineserver=/usr/lib/wine/wineserver
 
-for arch in x86 x64; do
-    cmake -S "$here" -B "$build/win-$arch" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-$arch.cmake" \
-          -DCMAKE_BUILD_TYPE=Release >/dev/null
-    cmake --build "$build/win-$arch" -j "$(nproc)" >/dev/null
-    [ -f "$build/win-$arch/tests/windows/sanvel_test_sql.exe" ] || {
-        echo "no Windows SQL test program in $build/win-$arch: are firebird-dev and libboost-dev installed?"
-        exit 1; }
-done
 # shellcheck source=scripts/windows_roots.sh
 source "$here/scripts/windows_roots.sh"
 # shellcheck source=scripts/wine_prefix.sh
 source "$here/scripts/wine_prefix.sh"
+build_windows_sql_programs
 
 work=$build/win-installer
 rm -rf "$work"

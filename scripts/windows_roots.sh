@@ -2,10 +2,28 @@
 # Sourced by the scripts that run the official Windows Firebird servers under
 # Wine (windows_servers.sh, windows_installer_test.sh): the pinned runtimes,
 # runtime[VERSION-win32|win64]=ROOT and versions (oldest first), and
-# lay_out_server_root, which makes a server folder from one of them.
-# Needs $here (the sources); fetches the runtimes once (scripts/runtimes.sh).
+# lay_out_server_root, which makes a server folder from one of them; and
+# build_windows_sql_programs.
+# Needs $here (the sources) and $build; fetches the runtimes once
+# (scripts/runtimes.sh).
 
 windows_path() { echo "Z:${1//\//\\}"; }
+
+# The x86 and x64 DLLs and the Windows SQL test program that runs them in a
+# server, in $build/win-x86 and $build/win-x64: scripts/windows.sh has
+# built them already, but a script that sources this one also runs alone.
+build_windows_sql_programs() {
+    local arch out
+    for arch in x86 x64; do
+        out="$build/win-$arch"
+        cmake -S "$here" -B "$out" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-$arch.cmake" \
+              -DCMAKE_BUILD_TYPE=Release >/dev/null
+        cmake --build "$out" -j "$(nproc)" >/dev/null
+        [ -f "$out/sanvel_udr.dll" ] && [ -f "$out/tests/windows/sanvel_test_sql.exe" ] || {
+            echo "no sanvel_udr.dll or Windows SQL test program in $out: are firebird-dev and libboost-dev installed?"
+            exit 1; }
+    done
+}
 
 declare -A runtime
 for platform in win32 win64; do

@@ -18,20 +18,11 @@ long_cycles=${SANVEL_SERVER_CYCLES:-2000}
 short_cycles=${SANVEL_SERVER_SHORT_CYCLES:-300}
 export WINEDEBUG=-all
 
-for arch in x86 x64; do
-    out="$build/win-$arch"
-    cmake -S "$here" -B "$out" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-$arch.cmake" \
-          -DCMAKE_BUILD_TYPE=Release >/dev/null
-    cmake --build "$out" -j "$(nproc)" >/dev/null
-    [ -f "$out/sanvel_udr.dll" ] && [ -f "$out/tests/windows/sanvel_test_sql.exe" ] || {
-        echo "no sanvel_udr.dll or Windows SQL test program in $out: are firebird-dev and libboost-dev installed?"
-        exit 1; }
-done
-
 # shellcheck source=scripts/windows_roots.sh
 source "$here/scripts/windows_roots.sh"
 # shellcheck source=scripts/wine_prefix.sh
 source "$here/scripts/wine_prefix.sh"
+build_windows_sql_programs
 
 # A private server root for one runtime.
 make_root() {
@@ -50,10 +41,9 @@ CONF
 }
 
 run_one() {
-    local version=$1 arch=$2 dir=$3 cycles=$4 wine
-    if [ "$arch" = x86 ]; then wine=(env WINEARCH=win32 /usr/lib/wine/wine); else wine=(env WINEARCH=win64 /usr/lib/wine/wine64); fi
+    local version=$1 arch=$2 dir=$3 cycles=$4
     local prefix="$dir/wineprefix" start=$SECONDS status=0
-    WINEPREFIX="$prefix" timeout 900 "${wine[@]}" "$build/win-$arch/tests/windows/sanvel_test_sql.exe" \
+    WINEPREFIX="$prefix" timeout 900 "$(wine_loader "$arch")" "$build/win-$arch/tests/windows/sanvel_test_sql.exe" \
         "$(windows_path "$dir/root")" "$(windows_path "$here/sql")" "$(windows_path "$dir/work")" "$cycles" \
         </dev/null >"$dir/output.txt" 2>&1 || status=$?
     WINEPREFIX="$prefix" /usr/lib/wine/wineserver -k 2>/dev/null || true

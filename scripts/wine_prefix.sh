@@ -1,7 +1,8 @@
-# shellcheck shell=bash
-# Sourced by the scripts that run Windows programs under Wine: new_wine_prefix
-# ARCH FOLDER makes FOLDER (anew) a Wine prefix for x86 (win32) or x64 (win64)
-# programs. A prefix is 0.6 GB (win32) to 1.3 GB (win64), nearly all of it the
+# shellcheck shell=bash disable=SC2154
+# Sourced by the scripts that run Windows programs under Wine: wine_loader
+# ARCH names the loader of x86 (wine) or x64 (wine64) programs, and
+# new_wine_prefix ARCH FOLDER makes FOLDER (anew) a Wine prefix for them
+# (win32 or win64); a program then runs as WINEPREFIX=FOLDER LOADER PROGRAM. A prefix is 0.6 GB (win32) to 1.3 GB (win64), nearly all of it the
 # DLLs Wine lays into drive_c\windows, and the tests use ten of them: each is
 # made once per build folder as a template ($build/wine-template-PLATFORM,
 # tagged with Wine's version), and every prefix is a copy whose DLLs and
@@ -9,9 +10,11 @@
 # other file (the registry, win.ini, ...) is a copy of its own.
 # Needs $build.
 
+wine_loader() { if [ "$1" = x86 ]; then echo /usr/lib/wine/wine; else echo /usr/lib/wine/wine64; fi; }
+
 wine_template() {
     local platform=$1 template="$build/wine-template-$1" loader version
-    loader=$([ "$platform" = win32 ] && echo /usr/lib/wine/wine || echo /usr/lib/wine/wine64)
+    loader=$(wine_loader "$([ "$platform" = win32 ] && echo x86 || echo x64)")
     version=$("$loader" --version 2>/dev/null || echo unknown)
     if [ ! -f "$template/made-by" ] || [ "$(cat "$template/made-by")" != "$version" ]; then
         rm -rf "$template" "$template.new"
