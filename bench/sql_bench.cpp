@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cp1251.h"
@@ -41,6 +42,13 @@ struct Query {
 };
 
 const std::string kFloor = "no-op GETALIAS(s, '')";
+
+// Each built-in expression that gives a function's results, and the function.
+const std::vector<std::pair<std::string, std::string>> kBuiltInEquivalents = {
+    {"built-in LOWER", "LOWER1251"},
+    {"built-in IIF as GETHBS", "GETHBS"},
+    {"built-in IIF as GETALIAS", "GETALIAS"},
+};
 
 const std::vector<Query> kQueries = {
     {"scan", "CHAR_LENGTH(FULL_NAME)", "floor"},
@@ -65,6 +73,9 @@ const std::vector<Query> kQueries = {
     {"built-in SUBSTRING", "CHAR_LENGTH(SUBSTRING(WARDS FROM 1 FOR 30))", "builtin"},
     {"built-in POSITION", "POSITION(';' IN WARDS)", "builtin"},
     {"built-in DATEDIFF", "DATEDIFF(YEAR FROM BORN TO SEEN)", "builtin"},
+    // The built-in expressions that give GETHBS's and GETALIAS's results.
+    {"built-in IIF as GETHBS", "CHAR_LENGTH(IIF(HBS = 1, '+', '-'))", "builtin"},
+    {"built-in IIF as GETALIAS", "CHAR_LENGTH(COALESCE(IIF(CHAR_LENGTH(NICK) > 0, NICK, FULL_NAME), ''))", "builtin"},
     {"ib_udf lower", "CHAR_LENGTH(IB_LOWER(FULL_NAME))", "peer"},
     {"ib_udf strlen", "IB_STRLEN(FULL_NAME)", "peer"},
     {"UDR no-op GETALIAS(s, '')", "CHAR_LENGTH(UDR_GETALIAS(FULL_NAME, ''))", "udr floor"},
@@ -267,6 +278,16 @@ int main(int argc, char** argv) {
             std::printf("| %s | %s | %s |", q.name.c_str(), cell(q.name).c_str(), cell(udr).c_str());
             if (has(q.name) && has(udr)) std::printf(" %.2f |\n", net(udr) / net(q.name));
             else std::printf(" |\n");
+        }
+        std::printf("\n| built-in | us/row net | function | / UDR call | / legacy call |\n|---|---:|---|---:|---:|\n");
+        for (const auto& [builtIn, function] : kBuiltInEquivalents) {
+            if (!has(builtIn)) continue;
+            std::printf("| %s | %.3f | %s |", builtIn.c_str(), net(builtIn), function.c_str());
+            for (const std::string& call : {"UDR " + function, function}) {
+                if (has(call)) std::printf(" %.3f |", net(builtIn) / net(call));
+                else std::printf(" not run |");
+            }
+            std::printf("\n");
         }
         // A function and its twin run one after the other in every round: the
         // ratio is taken round by round, each net of that round's scan, and
