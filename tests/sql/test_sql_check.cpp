@@ -100,6 +100,8 @@ std::optional<std::string> notRunHere(const Case& c) {
     if (c.since != 6 && major >= 6 && legacy)
         return "legacy UDFs fail in the Firebird 6.0 engine itself: the legacy cases are not run on 6.0";
     if (udr && major != 0 && major < 3) return "no UDR before Firebird 3.0";
+    if (c.declarations.find("CREATE FUNCTION") != std::string::npos && major != 0 && major < 3)
+        return "no PSQL functions before Firebird 3.0";
     return std::nullopt;
 }
 
@@ -402,6 +404,16 @@ INSTANTIATE_TEST_SUITE_P(Declarations, SqlCheck, testing::ValuesIn(kCases), case
 // The declarations in a database, as isql lists them from the system tables.
 std::string declarationsIn(const std::string& database) {
     const std::string query = database + ".list.sql";
+    // 2.5 keeps every type in the argument's own row.
+    if (serverMajor() != 0 && serverMajor() < 3)
+        std::ofstream(query) << "SET HEADING OFF;\n"
+                                "SELECT TRIM(F.RDB$FUNCTION_NAME), TRIM(F.RDB$MODULE_NAME), TRIM(F.RDB$ENTRYPOINT),\n"
+                                "  F.RDB$RETURN_ARGUMENT, A.RDB$ARGUMENT_POSITION, A.RDB$MECHANISM, A.RDB$FIELD_TYPE,\n"
+                                "  A.RDB$CHARACTER_LENGTH, A.RDB$CHARACTER_SET_ID\n"
+                                "FROM RDB$FUNCTIONS F\n"
+                                "JOIN RDB$FUNCTION_ARGUMENTS A ON A.RDB$FUNCTION_NAME = F.RDB$FUNCTION_NAME\n"
+                                "WHERE F.RDB$SYSTEM_FLAG = 0 ORDER BY 1, 5;\n";
+    else
     std::ofstream(query) << "SET HEADING OFF;\n"
                             "SELECT TRIM(F.RDB$FUNCTION_NAME), TRIM(F.RDB$MODULE_NAME), TRIM(F.RDB$ENTRYPOINT),\n"
                             "  F.RDB$RETURN_ARGUMENT, A.RDB$ARGUMENT_POSITION, TRIM(A.RDB$ARGUMENT_NAME),\n"

@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# The Firebird runtimes of the runtimes folder (../shared/runtimes beside the
+# clone, or SANVEL_RUNTIMES_DIR): Firebird 2.5.9 SuperServer and the 6.0
+# development snapshot, each a tarball of one relocatable folder built from
+# Firebird's public sources (TESTING.md, "Firebird 2.5 and 6.0").
+#
+#   scripts/tarball_runtime.sh tarball VERSION
+#       the tarball's path; exit code 3 and a line saying so when it is missing
+#   scripts/tarball_runtime.sh prepare VERSION ROOT MODULE_DIR [UDR_DIR]
+#       a private root of it in ROOT, made again from the tarball: external
+#       functions from MODULE_DIR only (scripts/fbroot.sh), the loopback only
+#   scripts/tarball_runtime.sh start ROOT     (2.5)
+#       its server on 127.0.0.1 at a free port, with its own lock folder and
+#       a SYSDBA password made for this run; ROOT/server holds
+#       "127.0.0.1/PORT", ROOT/password the password (mode 0600)
+#   scripts/tarball_runtime.sh stop ROOT      (2.5)
+#       ends that server (by the PID it wrote)
+# VERSION: 2.5 or 6.0. Programs run on ROOT with FIREBIRD=ROOT,
+# LD_LIBRARY_PATH=ROOT/lib and FIREBIRD_LOCK=ROOT/lock.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+runtimes=${SANVEL_RUNTIMES_DIR:-$here/../shared/runtimes}
+usage="usage: tarball_runtime.sh tarball VERSION | prepare VERSION ROOT MODULE_DIR [UDR_DIR] | start ROOT | stop ROOT"
+command=${1:?$usage}
+
+tarball() {
+    local file
+    case "$1" in
+        2.5) file=firebird-2.5.9-linux-x86_64.tar.xz ;;
+        6.0) file=firebird-6.0-snapshot-linux-x86_64.tar.xz ;;
+        *) echo "$usage" >&2; exit 2 ;;
+    esac
+    if [ ! -f "$runtimes/$file" ]; then
+        echo "no $file in $runtimes: the Firebird $1 tests are skipped" >&2
+        exit 3
+    fi
+    echo "$runtimes/$file"
+}
+
+listening() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+
+case "$command" in
+tarball)
+    tarball "${2:?$usage}"
+    ;;
+prepare)
+    version=${2:?$usage}; root=${3:?$usage}; module_dir=${4:?$usage}; udr_dir=${5:-$module_dir}
+    file=$(tarball "$version")
+    unpacked=$root.unpacked
+    rm -rf "$unpacked"
+    mkdir -p "$unpacked"
+    tar -xJf "$file" -C "$unpacked" --strip-components=1
+    SANVEL_FIREBIRD_ROOT=$unpacked bash "$here/scripts/fbroot.sh" "$root" "$module_dir" "$udr_dir"
+    rm -rf "$unpacked"
+    root=$(cd "$root" && pwd)
+    mkdir -p "$root/lock"
+    # The loopback only; 6.0 takes its port from here too (given -p, it
+    # listens on every interface), and 2.5's fbserver -p keeps to this address.
+    echo "RemoteBindAddress = 127.0.0.1" >> "$root/firebird.conf"
+    rm -f "$root/server" "$root/password" "$root/fbserver.pid"
+    # Each start sets a new password from the shipped one.
+    if [ -f "$root/security2.fdb" ]; then cp "$root/security2.fdb" "$root/security2.fdb.shipped"; fi
+    ;;
+start)
+    root=$(cd "${2:?$usage}" && pwd)
+    [ -x "$root/bin/fbserver" ] || { echo "no Firebird 2.5 server in $root" >&2; exit 1; }
+    export FIREBIRD=$root LD_LIBRARY_PATH=$root/lib FIREBIRD_LOCK=$root/lock
+    if [ -f "$root/fbserver.pid" ] && kill -0 "$(cat "$root/fbserver.pid")" 2>/dev/null; then
+        echo "the server of $root runs already, PID $(cat "$root/fbserver.pid")" >&2; exit 1
+    fi
+    cp "$root/security2.fdb.shipped" "$root/security2.fdb"
+    port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+    nohup "$root/bin/fbserver" -p "$port" > "$root/fbserver.out" 2>&1 < /dev/null &
+    echo $! > "$root/fbserver.pid"
+    for _ in $(seq 100); do
+        listening "$port" && break
+        kill -0 "$(cat "$root/fbserver.pid")" 2>/dev/null || break
+        sleep 0.1
+    done
+    listening "$port" || { echo "the server of $root did not start; see $root/fbserver.out" >&2; exit 1; }
+    # 2.5 reads only the first 8 characters of a password.
+    password=$(python3 -c 'import secrets; print(secrets.token_hex(4))')
+    "$root/bin/fbsvcmgr" "127.0.0.1/$port:service_mgr" -user SYSDBA -password masterkey \
+        -action_modify_user -sec_username SYSDBA -sec_password "$password"
+    (umask 077; echo "$password" > "$root/password")
+    echo "127.0.0.1/$port" > "$root/server"
+    echo "Firebird 2.5 server of $root on 127.0.0.1:$port, PID $(cat "$root/fbserver.pid")"
+    ;;
+stop)
+    root=$(cd "${2:?$usage}" && pwd)
+    [ -f "$root/fbserver.pid" ] || exit 0
+    pid=$(cat "$root/fbserver.pid")
+    if kill -0 "$pid" 2>/dev/null; then
+        kill "$pid"
+        for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+        if kill -0 "$pid" 2>/dev/null; then kill -9 "$pid"; fi
+    fi
+    rm -f "$root/fbserver.pid" "$root/server"
+    ;;
+*)
+    echo "$usage" >&2; exit 2
+    ;;
+esac
