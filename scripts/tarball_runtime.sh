@@ -65,9 +65,8 @@ start)
     root=$(cd "${2:?$usage}" && pwd)
     [ -x "$root/bin/fbserver" ] || { echo "no Firebird 2.5 server in $root" >&2; exit 1; }
     export FIREBIRD=$root LD_LIBRARY_PATH=$root/lib FIREBIRD_LOCK=$root/lock
-    if [ -f "$root/fbserver.pid" ] && kill -0 "$(cat "$root/fbserver.pid")" 2>/dev/null; then
-        echo "the server of $root runs already, PID $(cat "$root/fbserver.pid")" >&2; exit 1
-    fi
+    # A server of this root left from an interrupted run is ended first.
+    if [ -f "$root/fbserver.pid" ]; then bash "$0" stop "$root"; fi
     cp "$root/security2.fdb.shipped" "$root/security2.fdb"
     port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
     nohup "$root/bin/fbserver" -p "$port" > "$root/fbserver.out" 2>&1 < /dev/null &
