@@ -9,11 +9,14 @@
 #   scripts/tarball_runtime.sh prepare VERSION ROOT MODULE_DIR [UDR_DIR]
 #       a private root of it in ROOT, made again from the tarball: external
 #       functions from MODULE_DIR only (scripts/fbroot.sh), the loopback only
-#   scripts/tarball_runtime.sh start ROOT     (2.5)
+#   scripts/tarball_runtime.sh start ROOT
 #       its server on 127.0.0.1 at a free port, with its own lock folder and
 #       a SYSDBA password made for this run; ROOT/server holds
-#       "127.0.0.1/PORT", ROOT/password the password (mode 0600)
-#   scripts/tarball_runtime.sh stop ROOT      (2.5)
+#       "127.0.0.1/PORT", ROOT/password the password (mode 0600). 2.5's
+#       fbserver is given the port with -p (it keeps to RemoteBindAddress);
+#       6.0's firebird in firebird.conf (RemoteServicePort): given -p, it
+#       listens on every interface.
+#   scripts/tarball_runtime.sh stop ROOT
 #       ends that server (by the PID it wrote)
 # VERSION: 2.5 or 6.0. Programs run on ROOT with FIREBIRD=ROOT,
 # LD_LIBRARY_PATH=ROOT/lib and FIREBIRD_LOCK=ROOT/lock.
@@ -59,17 +62,24 @@ prepare)
     echo "RemoteBindAddress = 127.0.0.1" >> "$root/firebird.conf"
     rm -f "$root/server" "$root/password" "$root/fbserver.pid"
     # Each start sets a new password from the shipped one.
-    if [ -f "$root/security2.fdb" ]; then cp "$root/security2.fdb" "$root/security2.fdb.shipped"; fi
+    for security in "$root"/security[0-9].fdb; do cp "$security" "$security.shipped"; done
     ;;
 start)
     root=$(cd "${2:?$usage}" && pwd)
-    [ -x "$root/bin/fbserver" ] || { echo "no Firebird 2.5 server in $root" >&2; exit 1; }
     export FIREBIRD=$root LD_LIBRARY_PATH=$root/lib FIREBIRD_LOCK=$root/lock
     # A server of this root left from an interrupted run is ended first.
     if [ -f "$root/fbserver.pid" ]; then bash "$0" stop "$root"; fi
-    cp "$root/security2.fdb.shipped" "$root/security2.fdb"
+    for security in "$root"/security[0-9].fdb; do cp "$security.shipped" "$security"; done
     port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-    nohup "$root/bin/fbserver" -p "$port" > "$root/fbserver.out" 2>&1 < /dev/null &
+    if [ -x "$root/bin/fbserver" ]; then
+        nohup "$root/bin/fbserver" -p "$port" > "$root/fbserver.out" 2>&1 < /dev/null &
+    elif [ -x "$root/bin/firebird" ]; then
+        sed -i '/^RemoteServicePort *=/d' "$root/firebird.conf"
+        echo "RemoteServicePort = $port" >> "$root/firebird.conf"
+        nohup "$root/bin/firebird" > "$root/fbserver.out" 2>&1 < /dev/null &
+    else
+        echo "no Firebird server in $root" >&2; exit 1
+    fi
     echo $! > "$root/fbserver.pid"
     for _ in $(seq 100); do
         listening "$port" && break
@@ -79,11 +89,14 @@ start)
     listening "$port" || { echo "the server of $root did not start; see $root/fbserver.out" >&2; exit 1; }
     # 2.5 reads only the first 8 characters of a password.
     password=$(python3 -c 'import secrets; print(secrets.token_hex(4))')
-    "$root/bin/fbsvcmgr" "127.0.0.1/$port:service_mgr" -user SYSDBA -password masterkey \
-        -action_modify_user -sec_username SYSDBA -sec_password "$password"
     (umask 077; echo "$password" > "$root/password")
+    # The shipped password: masterkey (2.5), fb6snap (the 6.0 snapshot).
+    shipped=masterkey
+    [ -x "$root/bin/fbserver" ] || shipped=fb6snap
+    "$root/bin/fbsvcmgr" "127.0.0.1/$port:service_mgr" -user SYSDBA -password "$shipped" \
+        -action_modify_user -sec_username SYSDBA -sec_password "$password"
     echo "127.0.0.1/$port" > "$root/server"
-    echo "Firebird 2.5 server of $root on 127.0.0.1:$port, PID $(cat "$root/fbserver.pid")"
+    echo "Firebird server of $root on 127.0.0.1:$port, PID $(cat "$root/fbserver.pid")"
     ;;
 stop)
     root=$(cd "${2:?$usage}" && pwd)

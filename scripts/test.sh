@@ -29,8 +29,9 @@
 #                    drop and check scripts through its server; and a 2.5
 #                    database moved to 3.0 and 5.0 with gbak, then to UDR
 #   fb6              the Firebird 6.0 snapshot of that folder: the UDR edition
-#                    and the check, embedded (the legacy edition's UDFs fail
-#                    in the 6.0 engine and are not run there)
+#                    and the check, embedded and through its server (the
+#                    legacy edition's UDFs fail in the 6.0 engine and are
+#                    not run there)
 #
 #   scripts/test.sh                 every stage, in the order above
 #   scripts/test.sh unit sql ...    the stages named, in the order given
@@ -144,7 +145,7 @@ stage_fb25() {
 }
 
 stage_fb6() {
-    echo "== Firebird 6.0 snapshot: the UDR edition and the check, embedded"
+    echo "== Firebird 6.0 snapshot: the UDR edition and the check, embedded and through its server"
     echo "   (the legacy edition is not run: legacy UDF calls fail in the 6.0 engine itself)"
     tarball_stage 6.0 fb6
 }
