@@ -70,25 +70,36 @@ start)
     # A server of this root left from an interrupted run is ended first.
     if [ -f "$root/fbserver.pid" ]; then bash "$0" stop "$root"; fi
     for security in "$root"/security[0-9].fdb; do cp "$security.shipped" "$security"; done
-    port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-    if [ -x "$root/bin/fbserver" ]; then
-        nohup "$root/bin/fbserver" -p "$port" > "$root/fbserver.out" 2>&1 < /dev/null &
-    elif [ -x "$root/bin/firebird" ]; then
-        sed -i '/^RemoteServicePort *=/d' "$root/firebird.conf"
-        echo "RemoteServicePort = $port" >> "$root/firebird.conf"
-        nohup "$root/bin/firebird" > "$root/fbserver.out" 2>&1 < /dev/null &
-    else
-        echo "no Firebird server in $root" >&2; exit 1
-    fi
-    echo $! > "$root/fbserver.pid"
-    for _ in $(seq 100); do
-        listening "$port" && break
-        kill -0 "$(cat "$root/fbserver.pid")" 2>/dev/null || break
-        sleep 0.1
+    # A free port: one nothing listens on, tried again should another
+    # program take it first.
+    port=
+    for _ in 1 2 3 4 5; do
+        candidate=$((20000 + (RANDOM * 32768 + RANDOM) % 40000))
+        listening "$candidate" && continue
+        if [ -x "$root/bin/fbserver" ]; then
+            nohup "$root/bin/fbserver" -p "$candidate" > "$root/fbserver.out" 2>&1 < /dev/null &
+        elif [ -x "$root/bin/firebird" ]; then
+            sed -i '/^RemoteServicePort *=/d' "$root/firebird.conf"
+            echo "RemoteServicePort = $candidate" >> "$root/firebird.conf"
+            nohup "$root/bin/firebird" > "$root/fbserver.out" 2>&1 < /dev/null &
+        else
+            echo "no Firebird server in $root" >&2; exit 1
+        fi
+        echo $! > "$root/fbserver.pid"
+        for _ in $(seq 100); do
+            listening "$candidate" && break
+            kill -0 "$(cat "$root/fbserver.pid")" 2>/dev/null || break
+            sleep 0.1
+        done
+        if listening "$candidate" && kill -0 "$(cat "$root/fbserver.pid")" 2>/dev/null; then
+            port=$candidate
+            break
+        fi
+        bash "$0" stop "$root"
     done
-    listening "$port" || { echo "the server of $root did not start; see $root/fbserver.out" >&2; exit 1; }
+    [ -n "$port" ] || { echo "the server of $root did not start; see $root/fbserver.out" >&2; exit 1; }
     # 2.5 reads only the first 8 characters of a password.
-    password=$(python3 -c 'import secrets; print(secrets.token_hex(4))')
+    password=$(od -An -N4 -tx1 /dev/urandom | tr -d ' \n')
     (umask 077; echo "$password" > "$root/password")
     # The shipped password: masterkey (2.5), fb6snap (the 6.0 snapshot).
     shipped=masterkey

@@ -518,6 +518,25 @@ TEST(SqlCheckStatements, TheReadmeShowsWhatTheCheckPrints) {
     EXPECT_EQ(printed, shown);
 }
 
+// UDR lines keep their columns: the entry point column is as wide as the
+// longest shown ('sanvel_udr!GetBrigada'), so every verdict starts at the
+// same place, and no line is longer than 78 characters.
+TEST(SqlCheckStatements, UdrLinesKeepTheirColumns) {
+    if (serverMajor() != 0 && serverMajor() < 3) GTEST_SKIP() << "no UDR before Firebird 3.0";
+    const std::string path = workDir() + "/check-udr-columns.fdb";
+    createDeclaredDatabase(path, "WIN1251", {shippedScript(kUdrScript)});
+    std::istringstream in(checkOutput(path));
+    std::vector<std::size_t> verdictColumns;
+    for (std::string line; std::getline(in, line);) {
+        line = std::regex_replace(line, std::regex(" +$"), "");
+        EXPECT_LE(line.size(), 78u) << line;
+        if (line.find(" sanvel_udr!") != std::string::npos) verdictColumns.push_back(line.rfind(" ok") + 1);
+    }
+    ASSERT_EQ(verdictColumns.size(), 9u);
+    const std::size_t expected = 15 + std::string("sanvel_udr!GetBrigada").size() + 1;
+    for (std::size_t column : verdictColumns) EXPECT_EQ(column, expected);
+}
+
 // What the check calls an error is one: LOWER1251 declared CSTRING(255)
 // gives a 250-character text back cut to 200, without an error.
 TEST(SqlCheckStatements, ATextLongerThanTheModuleReadsComesBackCut) {
