@@ -14,8 +14,17 @@
 // FIREBIRD must name a server root whose UdfAccess allows the module's
 // folder (and the server's UDF folder, for ib_udf) and whose UDR engine
 // finds libsanvel_udr (bench/sql_bench.sh makes one).
+// Two settings for servers that cannot run both editions embedded
+// (bench/sql_bench_tarball.sh sets them): SANVEL_BENCH_EDITIONS=legacy or
+// udr declares one edition only (Firebird 2.5 has no UDR; the 6.0 engine
+// fails legacy UDF calls, and crashes on an INTEGER BY VALUE result, so
+// ib_udf is not declared either); SANVEL_BENCH_SERVER_PID, with DATABASE
+// given as host/port:path, times the CPU of that server process in place of
+// this one's (2.5 has no embedded engine).
 #include <algorithm>
 #include <ctime>
+#include <iterator>
+#include <unistd.h>
 #include <fstream>
 #include <sstream>
 #include <cstdio>
@@ -115,6 +124,12 @@ std::vector<Query> allQueries() {
     return all;
 }
 
+// Which editions are declared: "legacy", "udr" or "both".
+std::string edition() {
+    const char* given = std::getenv("SANVEL_BENCH_EDITIONS");
+    return given != nullptr && *given != 0 ? given : "both";
+}
+
 void fill(Connection& db, long rows) {
     db.execute("CREATE TABLE PEOPLE (ID INTEGER NOT NULL, FULL_NAME VARCHAR(60), NOTE VARCHAR(200), "
                "WARDS VARCHAR(200), TEAM1 VARCHAR(30), TEAM2 VARCHAR(30), TEAM3 VARCHAR(30), TEAM4 VARCHAR(30), "
@@ -129,7 +144,9 @@ void fill(Connection& db, long rows) {
         "DATEADD(-MOD(:I, 30000) DAY TO DATE '2001-05-17'), TIMESTAMP '2026-01-01 10:00:00', "
         "IIF(MOD(:I, 3) = 0, 'Ваня', '')); "
         "I = I + 1; END END"));
-    // Declared on every server; only a server that ships ib_udf runs them.
+    // Declared on every server that runs legacy UDFs; only a server that
+    // ships ib_udf runs them.
+    if (edition() == "udr") return;
     db.execute("DECLARE EXTERNAL FUNCTION IB_LOWER CSTRING(255) RETURNS CSTRING(255) FREE_IT "
                "ENTRY_POINT 'IB_UDF_lower' MODULE_NAME 'ib_udf'");
     db.execute("DECLARE EXTERNAL FUNCTION IB_STRLEN CSTRING(32767) RETURNS INTEGER BY VALUE "
@@ -161,12 +178,29 @@ void declareUdr(Connection& db, const std::string& declarations, const std::stri
 
 // Both editions side by side: the UDR functions renamed UDR_<name>.
 void declareBothEditions(Connection& db, const std::string& declarations) {
-    for (const std::string& statement : statements(declarations + "/declare_sanvel.sql"))
-        db.execute(sanvel::test::cp1251(statement));
-    declareUdr(db, declarations, "UDR_");
+    if (edition() != "udr")
+        for (const std::string& statement : statements(declarations + "/declare_sanvel.sql"))
+            db.execute(sanvel::test::cp1251(statement));
+    if (edition() != "legacy") declareUdr(db, declarations, "UDR_");
+}
+
+// The CPU time of another process, from the kernel's clock ticks.
+double processCpuSeconds(const char* pid) {
+    std::ifstream in(std::string("/proc/") + pid + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t end = stat.rfind(')');
+    if (end == std::string::npos) throw std::runtime_error(std::string("no process ") + pid);
+    std::istringstream fields(stat.substr(end + 2));
+    std::string field;
+    double ticks = 0;
+    for (int i = 3; fields >> field && i <= 15; ++i)
+        if (i == 14 || i == 15) ticks += std::stod(field);  // utime, stime
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 double cpuSeconds() {
+    static const char* const server = std::getenv("SANVEL_BENCH_SERVER_PID");
+    if (server != nullptr && *server != 0) return processCpuSeconds(server);
     timespec now{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
@@ -204,13 +238,16 @@ int main(int argc, char** argv) {
     const int repeats = argc > 3 ? std::atoi(argv[3]) : 5;
     const std::string declarations = argc > 4 ? argv[4] : SANVEL_SOURCE_DIR "/sql";
     try {
-        if (!fileExists(database)) {
+        // A server's database, host/port:path, is a file of this machine.
+        const std::size_t colon = database.find(":/");
+        const std::string file = colon == std::string::npos ? database : database.substr(colon + 1);
+        if (!fileExists(file)) {
             sanvel::sql::createDatabase(database, "WIN1251");
             Connection db(database, "WIN1251");
             declareBothEditions(db, declarations);
             fill(db, rows);
         }
-        {
+        if (edition() != "legacy") {
             // Declared on every run, so a database of an earlier run has them too.
             Connection db(database, "WIN1251");
             declareUdr(db, declarations, "NOOP_", "sanvel_bench_udr");
@@ -227,6 +264,10 @@ int main(int argc, char** argv) {
         std::map<std::string, std::string> failed;
         const std::vector<Query> candidates = allQueries();
         for (const Query& q : candidates) {
+            // Queries of an edition not declared are not tried.
+            const bool udrQuery = q.group.starts_with("udr");
+            const bool legacyQuery = !udrQuery && q.group != "builtin" && q.name != "scan";
+            if ((edition() == "udr" && legacyQuery) || (edition() == "legacy" && udrQuery)) continue;
             try {
                 seconds(db, q);
                 queries.push_back(q);
@@ -244,9 +285,11 @@ int main(int argc, char** argv) {
         const auto has = [&](const std::string& name) { return perRow.count(name) > 0; };
         const auto net = [&](const std::string& name) { return perRow[name] - scan; };
 
-        std::printf("\nFirebird %s, embedded. %.0f rows, %d runs of each query interleaved, medians of the "
-                    "process's CPU time.\n\n",
-                    engine.c_str(), rowCount, repeats);
+        const char* server = std::getenv("SANVEL_BENCH_SERVER_PID");
+        std::printf("\nFirebird %s, %s. %.0f rows, %d runs of each query interleaved, medians of the "
+                    "%s CPU time.\n\n",
+                    engine.c_str(), server != nullptr ? "through its server" : "embedded", rowCount, repeats,
+                    server != nullptr ? "server process's" : "process's");
         std::printf("| query | CPU us/row | net of scan | / no-op of its edition with the same arguments |\n");
         std::printf("|---|---:|---:|---:|\n");
         for (const Query& q : kQueries) {
@@ -271,9 +314,10 @@ int main(int argc, char** argv) {
             if (q.group != "ours") continue;
             const std::string udr = "UDR " + q.name;
             const auto cell = [&](const std::string& name) {
+                if (!has(name)) return std::string("not run");  // before net(), which would add it
                 char text[32];
                 std::snprintf(text, sizeof text, "%.3f", net(name));
-                return has(name) ? std::string(text) : std::string("not run");
+                return std::string(text);
             };
             std::printf("| %s | %s | %s |", q.name.c_str(), cell(q.name).c_str(), cell(udr).c_str());
             if (has(q.name) && has(udr)) std::printf(" %.2f |\n", net(udr) / net(q.name));
@@ -312,6 +356,9 @@ int main(int argc, char** argv) {
             std::printf("\nGETPALATA's no-op twin with the list declared VARCHAR(200): %.3f us/row net, "
                         "VARCHAR(4000): %.3f; the plain text no-op: %.3f.\n",
                         net(list200), net("no-op twin of UDR GETPALATA"), net("UDR " + kFloor));
+        if (edition() != "both")
+            std::printf("\nOnly the %s edition was declared (SANVEL_BENCH_EDITIONS); the other's queries were "
+                        "not run.\n", edition().c_str());
         for (const auto& [name, error] : failed) std::printf("\nnot run: %s: %s", name.c_str(), error.c_str());
         std::printf("\n");
     } catch (const std::exception& error) {

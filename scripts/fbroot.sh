@@ -33,7 +33,8 @@ done
 
 # The engine is named: a program built for another version (Debian's server
 # binary over an official runtime) would otherwise ask for its own engine.
-engine=$(cd "$root/plugins" && ls libEngine[0-9]*.so 2>/dev/null | sed -n 's/^lib\(Engine[0-9]*\)\.so$/\1/p' | head -n 1)
+# Firebird 2.5 has no engine plugin.
+engine=$(cd "$root/plugins" && ls libEngine[0-9]*.so 2>/dev/null | sed -n 's/^lib\(Engine[0-9]*\)\.so$/\1/p' | head -n 1 || true)
 cat > "$root/firebird.conf" <<CONF
 # Private root for SANVEL's tests: external functions from one folder only.
 UdfAccess = Restrict $module_dir

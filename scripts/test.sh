@@ -24,6 +24,14 @@
 #                    runtimes (packaging/firebird-runtimes.txt), which the
 #                    build fetches once into the build folder
 #                    (SANVEL_FETCH_RUNTIMES; a plain build fetches nothing)
+#   fb25             Firebird 2.5.9 (runtimes folder: ../shared/runtimes or
+#                    SANVEL_RUNTIMES_DIR): the legacy edition, the declare,
+#                    drop and check scripts through its server; and a 2.5
+#                    database moved to 3.0 and 5.0 with gbak, then to UDR
+#   fb6              the Firebird 6.0 snapshot of that folder: the UDR edition
+#                    and the check, embedded and through its server (the
+#                    legacy edition's UDFs fail in the 6.0 engine and are
+#                    not run there)
 #
 #   scripts/test.sh                 every stage, in the order above
 #   scripts/test.sh unit sql ...    the stages named, in the order given
@@ -32,11 +40,12 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${SANVEL_BUILD_DIR:-$here/build}
 jobs=$(nproc)
-stages=(unit windows compare windows-servers installer sanitize fuzz portable bench package offline release sql)
+stages=(unit windows compare windows-servers installer sanitize fuzz portable bench package offline release sql fb25 fb6)
 
 # The Linux build both the unit and the SQL stage use.
 configure_linux() {
-    cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANVEL_FETCH_RUNTIMES=ON >/dev/null
+    cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANVEL_FETCH_RUNTIMES=ON \
+        -DSANVEL_RUNTIMES_DIR="${SANVEL_RUNTIMES_DIR:-$here/../shared/runtimes}" >/dev/null
 }
 
 stage_unit() {
@@ -115,6 +124,30 @@ stage_sql() {
     configure_linux
     cmake --build "$build" -j "$jobs"
     ctest --test-dir "$build" -j "$jobs" -L sql --output-on-failure
+}
+
+# A stage of a runtime tarball: skipped, saying why, where it is missing.
+tarball_stage() {
+    local version=$1 label=$2
+    configure_linux
+    if ! SANVEL_RUNTIMES_DIR="${SANVEL_RUNTIMES_DIR:-$here/../shared/runtimes}" \
+         bash "$here/scripts/tarball_runtime.sh" tarball "$version" >/dev/null; then
+        echo "== skipped: the runtimes folder has no Firebird $version tarball"
+        return 0
+    fi
+    cmake --build "$build" -j "$jobs"
+    ctest --test-dir "$build" -j "$jobs" -L "$label" --output-on-failure
+}
+
+stage_fb25() {
+    echo "== Firebird 2.5.9: the legacy edition and the scripts through its server"
+    tarball_stage 2.5 fb25
+}
+
+stage_fb6() {
+    echo "== Firebird 6.0 snapshot: the UDR edition and the check, embedded and through its server"
+    echo "   (the legacy edition is not run: legacy UDF calls fail in the 6.0 engine itself)"
+    tarball_stage 6.0 fb6
 }
 
 chosen=("$@")

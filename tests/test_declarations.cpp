@@ -102,11 +102,11 @@ std::map<std::string, UdrFunction> udrFunctions(const std::string& module) {
     return found;
 }
 
-// One of the check's CASE functions, "RETURN CASE EP WHEN 'Lower' THEN 200
-// WHEN 'RepSub' THEN IIF(POS = 1, 5000, 255) ... ELSE 250 END", evaluated.
+// One of the check's CASE expressions, "ARG_LENGTH = CASE CANON WHEN 'Lower'
+// THEN 200 WHEN 'RepSub' THEN IIF(POS = 1, 5000, 255) ... ELSE 250 END", evaluated.
 std::optional<int> checkValue(const std::string& check, const std::string& function, const std::string& entry,
                               int position = 0) {
-    const std::size_t start = check.find("DECLARE FUNCTION " + function + "(");
+    const std::size_t start = check.find(function + " = CASE CANON ");
     if (start == std::string::npos) return std::nullopt;
     const std::size_t stop = check.find("END;", start);
     const std::string body = check.substr(start, stop - start);

@@ -70,6 +70,27 @@ std::string readFile(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+std::string dsn(const std::string& path) {
+    static const std::string prefix = [] {
+        const char* root = std::getenv("SANVEL_TEST_SERVER_ROOT");
+        if (root == nullptr || *root == 0) return std::string();
+        std::string address = readFile(std::string(root) + "/server");
+        std::string password = readFile(std::string(root) + "/password");
+        while (!address.empty() && address.back() == '\n') address.pop_back();
+        while (!password.empty() && password.back() == '\n') password.pop_back();
+        if (address.empty() || password.empty()) throw std::runtime_error(std::string("no server started in ") + root);
+        setenv("ISC_USER", "SYSDBA", 1);
+        setenv("ISC_PASSWORD", password.c_str(), 1);
+        return address + ":";
+    }();
+    return prefix + path;
+}
+
+int serverMajor() {
+    const char* version = std::getenv("SANVEL_TEST_FIREBIRD_VERSION");
+    return version != nullptr ? std::atoi(version) : 0;
+}
+
 std::string moduleDir(const char* variable) {
     const char* installed = std::getenv(variable);
     return installed != nullptr ? installed : SANVEL_MODULE_DIR;
@@ -95,7 +116,7 @@ void createDeclaredDatabase(const std::string& path, const std::string& charset,
     {
         std::ofstream out(script);
         out << "SET SQL DIALECT 3;\n"
-            << "CREATE DATABASE '" << path << "' DEFAULT CHARACTER SET " << charset << ";\n";
+            << "CREATE DATABASE '" << dsn(path) << "' DEFAULT CHARACTER SET " << charset << ";\n";
         for (const auto& input : scripts) out << "INPUT '" << input << "';\n";
     }
     if (run({SANVEL_ISQL, "-q", "-bail", "-i", script}) != 0)
@@ -104,7 +125,7 @@ void createDeclaredDatabase(const std::string& path, const std::string& charset,
 }
 
 int runScript(const std::string& database, const std::string& script) {
-    return run({SANVEL_ISQL, "-q", "-bail", "-i", script, database});
+    return run({SANVEL_ISQL, "-q", "-bail", "-i", script, dsn(database)});
 }
 
 std::string engineVersion(Connection& db) {

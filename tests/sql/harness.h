@@ -22,6 +22,18 @@ std::string testFileName();
 int run(const std::vector<std::string>& command, const std::vector<std::string>& environment = {},
         std::string* output = nullptr);
 
+// The database name a test gives the server for a database file: the path
+// itself (embedded), or "127.0.0.1/PORT:path" where the run is given a
+// server to reach through (SANVEL_TEST_SERVER_ROOT: a root made by
+// scripts/tarball_runtime.sh and started by it, whose files "server" and
+// "password" hold the address and SYSDBA's password of this run; the
+// password is handed to isql and the client library as ISC_PASSWORD).
+std::string dsn(const std::string& path);
+
+// The major version of the server the suite is run against, as the test's
+// registration names it (SANVEL_TEST_FIREBIRD_VERSION); 0 when not named.
+int serverMajor();
+
 // A file's whole contents; empty when it cannot be read.
 std::string readFile(const std::string& path);
 

@@ -3,7 +3,10 @@
 // installations declared the functions: each case holds its declarations and
 // the exact lines the check must print. The suite runs once per server
 // version the tests are registered for (Debian's Firebird and each pinned
-// official runtime), embedded.
+// official runtime), embedded, and through the Firebird 2.5 server and on
+// the 6.0 snapshot of the runtimes folder (scripts/tarball_runtime.sh):
+// the same verdicts on each, but for the cases of an edition a server
+// cannot run (UDR before 3.0, legacy UDFs on 6.0), which are skipped there.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +18,7 @@
 #include <regex>
 #include <sstream>
 
+#include "fbclient.h"
 #include "harness.h"
 
 namespace sanvel::sql {
@@ -24,7 +28,7 @@ namespace {
 std::string checkOutput(const std::string& database) {
     const std::string out = database + ".check.txt";
     std::remove(out.c_str());
-    if (run({SANVEL_ISQL, "-q", "-bail", "-i", shippedScript("check_sanvel.sql"), "-o", out, database}) != 0)
+    if (run({SANVEL_ISQL, "-q", "-bail", "-i", shippedScript("check_sanvel.sql"), "-o", out, dsn(database)}) != 0)
         throw std::runtime_error("the check failed on " + database);
     return readFile(out);
 }
@@ -70,10 +74,12 @@ std::string fixStatements(const std::vector<std::string>& lines) {
 
 struct Case {
     const char* name;
+    // 6: the cases of Firebird 6.0, on 6.0 only; 0: every other server.
     const char* charset;              // the database's default
     std::vector<std::string> shipped;  // shipped scripts run first
     std::string declarations;          // then these; {module_dir} is the module's folder
     std::vector<std::string> expected;
+    int since = 0;
 };
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
@@ -82,16 +88,38 @@ std::string withModuleDir(std::string text) {
     return std::regex_replace(text, std::regex("\\{module_dir\\}"), moduleDir("SANVEL_TEST_UDF_DIR"));
 }
 
+// Why a case is not run on this server, or nothing: the UDR edition needs
+// Firebird 3.0 or newer, and the 6.0 engine fails every legacy UDF call, so
+// the legacy cases are not run there (the check's own 6.0 cases are).
+std::optional<std::string> notRunHere(const Case& c) {
+    const int major = serverMajor();
+    bool udr = c.declarations.find("ENGINE UDR") != std::string::npos;
+    bool legacy = c.declarations.find("DECLARE EXTERNAL FUNCTION") != std::string::npos;
+    for (const auto& script : c.shipped) (script == kUdrScript ? udr : legacy) = true;
+    if (c.since == 6 && major < 6) return "a case of Firebird 6.0";
+    if (c.since != 6 && major >= 6 && legacy)
+        return "legacy UDFs fail in the Firebird 6.0 engine itself: the legacy cases are not run on 6.0";
+    if (udr && major != 0 && major < 3) return "no UDR before Firebird 3.0";
+    if (c.declarations.find("CREATE FUNCTION") != std::string::npos && major != 0 && major < 3)
+        return "no PSQL functions before Firebird 3.0";
+    return std::nullopt;
+}
+
 // The lines a case expects, its module folder filled in.
 std::vector<std::string> expectedVerdicts(const Case& c) {
     std::vector<std::string> expected;
     for (const auto& line : c.expected) expected.push_back(withModuleDir(line));
+
     return expected;
 }
 
 const std::string kFreeIt =
     "the result is FREE_IT, but the module's results are not the server's to free: Firebird 3 and later refuse "
     "every call (\"Bad written UDF detected\"), older servers corrupt their memory; declare it without FREE_IT";
+const std::string kLegacyOn6 =
+    "legacy UDFs fail in the Firebird 6.0 engine tested (a text result fails at prepare with \"Data type unknown\", "
+    "an INTEGER BY VALUE one crashes the server), whatever the module: declare the UDR edition "
+    "(declare_sanvel_udr.sql), which works there";
 const std::string kAllNineOk = "Every one of the nine entry points is declared.";
 const std::string kAllNineFine = "Summary: 9 functions, 9 ok, 0 with warnings, 0 with errors.";
 // What the check prints for the shipped legacy declarations.
@@ -270,11 +298,49 @@ DECLARE EXTERNAL FUNCTION GETAGESTR CSTRING(64), CSTRING(64) RETURNS CSTRING(3)
      {
       "GETAGESTR GetAgeStr warning: module name '{module_dir}/SANVEL' names a folder: the server loads it from there only where that folder exists and UdfAccess allows it",
       "GETALIAS GetAlias error: module name 'sanvel.so' is found on no system: Linux looks for sanvel.so, the module is SANVEL.so, and Windows for a DLL",
-      "GETFIO GetFio warning: module name 'sanvel' is found on Windows only: Linux looks for sanvel.so, the module is SANVEL.so",
-      "GETHBS GetHBS warning: module name 'SANVEL.dll' is found on Windows only; 'SANVEL' is found on both",
+      // Every server of these tests is a Linux one: 'sanvel' and
+      // 'SANVEL.dll' fail every call there.
+      "GETFIO GetFio error: module name 'sanvel' is found on Windows only: Linux looks for sanvel.so, the module is SANVEL.so; declare MODULE_NAME 'SANVEL'",
+      "GETHBS GetHBS error: module name 'SANVEL.dll' is not found on Linux, where the module is SANVEL.so; declare MODULE_NAME 'SANVEL'",
       "LOWER1251 Lower warning: module name 'SANVEL.so' is found on Linux only; 'SANVEL' is found on both",
       "Not declared: RepSub, GetPalata, GetBrigada, GetAge.",
-      "Summary: 5 functions, 0 ok, 4 with warnings, 1 with errors."}},
+      "Module names judged for Linux: the database file name starts with /.",
+      "Summary: 5 functions, 0 ok, 2 with warnings, 3 with errors."}},
+    // Texts longer than the module reads or gives back: cut without a word.
+    {"LongerThanTheModuleReads", "WIN1251", {}, R"(
+DECLARE EXTERNAL FUNCTION LOWER1251 CSTRING(255) CHARACTER SET WIN1251
+    RETURNS CSTRING(255) CHARACTER SET WIN1251 ENTRY_POINT 'Lower' MODULE_NAME 'SANVEL';
+DECLARE EXTERNAL FUNCTION REPSUB CSTRING(6000) CHARACTER SET WIN1251, CSTRING(255) CHARACTER SET WIN1251,
+    CSTRING(255) CHARACTER SET WIN1251 RETURNS CSTRING(6000) CHARACTER SET WIN1251
+    ENTRY_POINT 'RepSub' MODULE_NAME 'SANVEL';)",
+     {
+      "LOWER1251 Lower error: argument 1 holds 255 characters, the module reads only 200: a longer text comes back cut to 200 without an error; declare CSTRING(200)",
+      "REPSUB RepSub error: argument 1 holds 6000 characters, the module gives back only 5000: a longer text comes back cut to 5000 without an error; declare CSTRING(5000)",
+      "Not declared: GetPalata, GetHBS, GetBrigada, GetAgeStr, GetAge, GetFio, GetAlias.",
+      "Summary: 2 functions, 0 ok, 0 with warnings, 2 with errors."}},
+    // Firebird 6.0: the shipped legacy declarations, which its engine
+    // fails, and the same names in two schemas, each judged in its own.
+    {"LegacyOnFirebird6", "UTF8", {kLegacyScript}, "",
+     {"GETAGE GetAge error: " + kLegacyOn6, "GETAGESTR GetAgeStr error: " + kLegacyOn6,
+      "GETALIAS GetAlias error: " + kLegacyOn6, "GETBRIGADA GetBrigada error: " + kLegacyOn6,
+      "GETFIO GetFio error: " + kLegacyOn6, "GETHBS GetHBS error: " + kLegacyOn6,
+      "GETPALATA GetPalata error: " + kLegacyOn6, "LOWER1251 Lower error: " + kLegacyOn6,
+      "REPSUB RepSub error: " + kLegacyOn6, kAllNineOk,
+      "Summary: 9 functions, 0 ok, 0 with warnings, 9 with errors."},
+     6},
+    {"SchemasOnFirebird6", "UTF8", {kUdrScript}, R"(
+CREATE SCHEMA S2;
+COMMIT;
+CREATE FUNCTION S2.GETFIO (FULL_NAME VARCHAR(100) CHARACTER SET WIN1251) RETURNS VARCHAR(200) CHARACTER SET WIN1251
+    EXTERNAL NAME 'sanvel_udr!GetFio' ENGINE UDR;
+CREATE FUNCTION S2.GETHBS (FLAG SMALLINT) RETURNS INTEGER EXTERNAL NAME 'sanvel_udr!GetHBS' ENGINE UDR;)",
+     {"GETAGE sanvel_udr!GetAge ok", "GETAGESTR sanvel_udr!GetAgeStr ok", "GETALIAS sanvel_udr!GetAlias ok",
+      "GETBRIGADA sanvel_udr!GetBrigada ok", "GETFIO sanvel_udr!GetFio ok", "GETHBS sanvel_udr!GetHBS ok",
+      "GETPALATA sanvel_udr!GetPalata ok", "LOWER1251 sanvel_udr!Lower ok", "REPSUB sanvel_udr!RepSub ok",
+      "S2.GETFIO sanvel_udr!GetFio warning: argument 1 holds 100 characters (declare_sanvel_udr.sql: 250): a longer value fails with the server's string truncation error",
+      "S2.GETHBS sanvel_udr!GetHBS error: the result is INTEGER: the function's text does not convert to it; declare RETURNS VARCHAR(1)",
+      kAllNineOk, "Summary: 11 functions, 9 ok, 1 with warnings, 1 with errors."},
+     6},
 };
 
 // A database declared as the case says, in SQL dialect 3 or 1 (the dialect
@@ -284,7 +350,7 @@ std::string declaredDatabase(const Case& c, const std::string& path, int dialect
     const std::string script = path + ".create.sql";
     {
         std::ofstream out(script);
-        out << "SET SQL DIALECT " << dialect << ";\nCREATE DATABASE '" << path << "' DEFAULT CHARACTER SET "
+        out << "SET SQL DIALECT " << dialect << ";\nCREATE DATABASE '" << dsn(path) << "' DEFAULT CHARACTER SET "
             << c.charset << ";\n";
         for (const auto& name : c.shipped) out << "INPUT '" << shippedScript(name) << "';\n";
         out << withModuleDir(c.declarations) << "\nCOMMIT;\n";
@@ -295,6 +361,9 @@ std::string declaredDatabase(const Case& c, const std::string& path, int dialect
 
 class SqlCheck : public testing::TestWithParam<Case> {
 protected:
+    void SetUp() override {
+        if (const auto reason = notRunHere(GetParam())) GTEST_SKIP() << *reason;
+    }
     std::string declaredDatabase() {
         return sql::declaredDatabase(GetParam(), workDir() + "/" + testFileName() + ".fdb");
     }
@@ -302,7 +371,8 @@ protected:
 
 TEST_P(SqlCheck, GivesTheVerdicts) {
     const Case& c = GetParam();
-    const auto lines = runCheck(declaredDatabase());
+    const std::string database = declaredDatabase();
+    const auto lines = runCheck(database);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0], std::string("SANVEL declarations (database character set ") + c.charset + "):");
     EXPECT_EQ(verdicts(lines), expectedVerdicts(c));
@@ -334,6 +404,16 @@ INSTANTIATE_TEST_SUITE_P(Declarations, SqlCheck, testing::ValuesIn(kCases), case
 // The declarations in a database, as isql lists them from the system tables.
 std::string declarationsIn(const std::string& database) {
     const std::string query = database + ".list.sql";
+    // 2.5 keeps every type in the argument's own row.
+    if (serverMajor() != 0 && serverMajor() < 3)
+        std::ofstream(query) << "SET HEADING OFF;\n"
+                                "SELECT TRIM(F.RDB$FUNCTION_NAME), TRIM(F.RDB$MODULE_NAME), TRIM(F.RDB$ENTRYPOINT),\n"
+                                "  F.RDB$RETURN_ARGUMENT, A.RDB$ARGUMENT_POSITION, A.RDB$MECHANISM, A.RDB$FIELD_TYPE,\n"
+                                "  A.RDB$CHARACTER_LENGTH, A.RDB$CHARACTER_SET_ID\n"
+                                "FROM RDB$FUNCTIONS F\n"
+                                "JOIN RDB$FUNCTION_ARGUMENTS A ON A.RDB$FUNCTION_NAME = F.RDB$FUNCTION_NAME\n"
+                                "WHERE F.RDB$SYSTEM_FLAG = 0 ORDER BY 1, 5;\n";
+    else
     std::ofstream(query) << "SET HEADING OFF;\n"
                             "SELECT TRIM(F.RDB$FUNCTION_NAME), TRIM(F.RDB$MODULE_NAME), TRIM(F.RDB$ENTRYPOINT),\n"
                             "  F.RDB$RETURN_ARGUMENT, A.RDB$ARGUMENT_POSITION, TRIM(A.RDB$ARGUMENT_NAME),\n"
@@ -346,7 +426,7 @@ std::string declarationsIn(const std::string& database) {
                             "WHERE F.RDB$SYSTEM_FLAG = 0 ORDER BY 1, 5;\n";
     const std::string out = database + ".list.txt";
     std::remove(out.c_str());
-    if (run({SANVEL_ISQL, "-q", "-bail", "-i", query, "-o", out, database}) != 0)
+    if (run({SANVEL_ISQL, "-q", "-bail", "-i", query, "-o", out, dsn(database)}) != 0)
         throw std::runtime_error("cannot list the declarations of " + database);
     return std::regex_replace(readFile(out), std::regex(" +"), " ");
 }
@@ -371,6 +451,8 @@ TEST(SqlCheckStatements, AreTheShippedDeclarations) {
         {"GETAGE", "GetAge"},     {"GETFIO", "GetFio"},       {"GETALIAS", "GetAlias"}};
     for (const Edition& edition : editions) {
         const bool udr = std::string(edition.script) == kUdrScript;
+        if (udr && serverMajor() != 0 && serverMajor() < 3) continue;  // no UDR before 3.0
+        if (!udr && serverMajor() >= 6) continue;  // the legacy edition fails on 6.0
         const std::string broken = workDir() + "/fix-" + edition.script + ".fdb";
         const std::string declarations = broken + ".declare.sql";
         {
@@ -400,16 +482,19 @@ TEST(SqlCheckStatements, AreTheShippedDeclarations) {
 // The check changes nothing: it runs on a database the server keeps read-only.
 TEST(SqlCheckStatements, RunOnAReadOnlyDatabase) {
     const std::string path = workDir() + "/check-read-only.fdb";
-    createDeclaredDatabase(path, "WIN1251");
-    ASSERT_EQ(run({"fbsvcmgr", "service_mgr", "user", "SYSDBA", "action_properties", "dbname", path, "prp_access_mode",
-                   "prp_am_readonly"}),
-              0);
+    createDeclaredDatabase(path, "WIN1251", {shippedScript(serverMajor() >= 6 ? kUdrScript : kLegacyScript)});
+    const std::string service = dsn("service_mgr");
+    std::vector<std::string> command = {"fbsvcmgr", service, "user", "SYSDBA"};
+    if (const char* password = std::getenv("ISC_PASSWORD")) command.insert(command.end(), {"password", password});
+    command.insert(command.end(), {"action_properties", "dbname", path, "prp_access_mode", "prp_am_readonly"});
+    ASSERT_EQ(run(command), 0);
     EXPECT_EQ(verdicts(runCheck(path)).back(), kAllNineFine);
 }
 
 // The README shows the check's output, as isql prints it, on a database
 // whose only fault is GETFIO declared FREE_IT.
 TEST(SqlCheckStatements, TheReadmeShowsWhatTheCheckPrints) {
+    if (serverMajor() >= 6) GTEST_SKIP() << "the README's example is a legacy database, whose UDFs fail on 6.0";
     const std::string readme = readFile(shippedScript("../README.md"));
     const std::string marker = "```\nSANVEL declarations";
     const auto start = readme.find(marker);
@@ -433,9 +518,44 @@ TEST(SqlCheckStatements, TheReadmeShowsWhatTheCheckPrints) {
     EXPECT_EQ(printed, shown);
 }
 
+// UDR lines keep their columns: the entry point column is as wide as the
+// longest shown ('sanvel_udr!GetBrigada'), so every verdict starts at the
+// same place, and no line is longer than 78 characters.
+TEST(SqlCheckStatements, UdrLinesKeepTheirColumns) {
+    if (serverMajor() != 0 && serverMajor() < 3) GTEST_SKIP() << "no UDR before Firebird 3.0";
+    const std::string path = workDir() + "/check-udr-columns.fdb";
+    createDeclaredDatabase(path, "WIN1251", {shippedScript(kUdrScript)});
+    std::istringstream in(checkOutput(path));
+    std::vector<std::size_t> verdictColumns;
+    for (std::string line; std::getline(in, line);) {
+        line = std::regex_replace(line, std::regex(" +$"), "");
+        EXPECT_LE(line.size(), 78u) << line;
+        if (line.find(" sanvel_udr!") != std::string::npos) verdictColumns.push_back(line.rfind(" ok") + 1);
+    }
+    ASSERT_EQ(verdictColumns.size(), 9u);
+    const std::size_t expected = 15 + std::string("sanvel_udr!GetBrigada").size() + 1;
+    for (std::size_t column : verdictColumns) EXPECT_EQ(column, expected);
+}
+
+// What the check calls an error is one: LOWER1251 declared CSTRING(255)
+// gives a 250-character text back cut to 200, without an error.
+TEST(SqlCheckStatements, ATextLongerThanTheModuleReadsComesBackCut) {
+    if (serverMajor() >= 6) GTEST_SKIP() << "legacy UDFs fail in the Firebird 6.0 engine itself";
+    const std::string path = workDir() + "/check-cut.fdb";
+    const std::string own = path + ".declare.sql";
+    std::ofstream(own) << "DECLARE EXTERNAL FUNCTION LOWER1251 CSTRING(255) CHARACTER SET WIN1251\n"
+                          "    RETURNS CSTRING(255) CHARACTER SET WIN1251 ENTRY_POINT 'Lower' MODULE_NAME 'SANVEL';\n"
+                          "COMMIT;\n";
+    createDeclaredDatabase(path, "WIN1251", {own});
+    Connection db(dsn(path), "WIN1251");
+    EXPECT_EQ(db.scalar("SELECT CHAR_LENGTH(LOWER1251(CAST(RPAD('', 250, 'A') AS VARCHAR(250)))) FROM RDB$DATABASE"),
+              "200");
+}
+
 // The same verdicts in dialect 1 databases.
 TEST(SqlCheckStatements, GivesTheSameVerdictsInDialect1) {
     for (const Case& c : kCases) {
+        if (notRunHere(c)) continue;
         const std::string path = workDir() + "/dialect1-" + c.name + ".fdb";
         EXPECT_EQ(verdicts(runCheck(declaredDatabase(c, path, 1))), expectedVerdicts(c)) << c.name;
     }

@@ -100,10 +100,12 @@ TEST(SqlEditions, TheUdrScriptMigratesALegacyDatabase) {
 // The drop script removes the declarations of either edition.
 TEST(SqlEditions, TheDropScriptRemovesEitherEdition) {
     for (const char* script : {kLegacyScript, kUdrScript}) {
+        // Firebird 2.5 has no UDR; it is run through its server.
+        if (script == kUdrScript && serverMajor() != 0 && serverMajor() < 3) continue;
         const std::string path = workDir() + "/drop_" + script + ".fdb";
         createDeclaredDatabase(path, "WIN1251", {shippedScript(script)});
         ASSERT_EQ(runScript(path, shippedScript("drop_sanvel.sql")), 0) << script;
-        Connection db(path, "WIN1251");
+        Connection db(dsn(path), "WIN1251");
         EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM RDB$FUNCTIONS WHERE RDB$SYSTEM_FLAG = 0"), "0") << script;
     }
 }

@@ -43,7 +43,7 @@ protected:
         const Setting& setting = GetParam();
         path_ = workDir() + "/" + testFileName() + ".fdb";
         createDeclaredDatabase(path_, setting.databaseCharset, {shippedScript(setting.script)});
-        db_ = std::make_unique<Connection>(path_, setting.connectionCharset);
+        db_ = std::make_unique<Connection>(dsn(path_), setting.connectionCharset);
     }
 
     bool win1251() const { return std::string(GetParam().connectionCharset) == "WIN1251"; }

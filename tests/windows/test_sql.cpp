@@ -4,7 +4,9 @@
 // functions with the shipped scripts statement by statement, and runs the
 // SQL suite's own case tables, several clients at once on attachments of
 // their own, and attach/call/detach cycles in which the server unloads the
-// legacy module after each last detach. Prints "N passed, M failed"; the
+// legacy module after each last detach, and the declarations check
+// (sql/check_sanvel.sql, its block run through the client API: the runtimes
+// have no isql) judging module names for Windows. Prints "N passed, M failed"; the
 // exit code is 0 only when nothing failed.
 //   test_sql.exe ROOT SQL_DIR WORK_DIR [CYCLES [EDITION]]
 // ROOT: a private copy of the runtime whose firebird.conf allows SANVEL.dll
@@ -250,6 +252,62 @@ void runCycles(const std::string& database, int cycles) {
                                                          std::to_string((bytes - bytesAfterWarmUp) / 1024) + " KB");
 }
 
+// The check's lines as the README shows them, wrapped lines joined and each
+// run of blanks one blank.
+std::vector<std::string> checkLines(Connection& db, const std::string& script) {
+    const std::size_t start = script.find("EXECUTE BLOCK");
+    const std::size_t end = script.find("END^", start);
+    std::vector<std::string> lines;
+    for (const Row& row : db.query(script.substr(start, end + 3 - start))) {
+        std::string line = row.empty() || !row[0] ? "" : *row[0];
+        const bool continued = line.rfind("        ", 0) == 0 && !lines.empty();
+        std::string joined;
+        for (char c : line)
+            if (c != ' ' || (!joined.empty() && joined.back() != ' ')) joined += c;
+        while (!joined.empty() && joined.back() == ' ') joined.pop_back();
+        if (joined.empty()) continue;
+        if (continued)
+            lines.back() += " " + joined;
+        else
+            lines.push_back(joined);
+    }
+    return lines;
+}
+
+// On a Windows server the module names that Linux cannot load are only
+// warnings, and the one Windows cannot load, 'SANVEL.so', is an error.
+void runCheckOfModuleNames(const std::string& work, const std::string& sqlDir) {
+    const std::string path = work + "\\check-module-names.fdb";
+    std::remove(path.c_str());
+    try {
+        createDatabase(path, "WIN1251");
+        Connection db(path, "WIN1251");
+        db.execute("DECLARE EXTERNAL FUNCTION GETFIO CSTRING(250) RETURNS CSTRING(200) ENTRY_POINT 'GetFio' "
+                   "MODULE_NAME 'sanvel'");
+        db.execute("DECLARE EXTERNAL FUNCTION GETHBS SMALLINT RETURNS CSTRING(1) ENTRY_POINT 'GetHBS' "
+                   "MODULE_NAME 'SANVEL.dll'");
+        db.execute("DECLARE EXTERNAL FUNCTION LOWER1251 CSTRING(200) RETURNS CSTRING(200) ENTRY_POINT 'Lower' "
+                   "MODULE_NAME 'SANVEL.so'");
+        const std::vector<std::string> lines = checkLines(db, readFile(sqlDir + "\\check_sanvel.sql"));
+        const std::vector<std::string> expected = {
+            "GETFIO GetFio warning: module name 'sanvel' is found on Windows only: Linux looks for sanvel.so, the "
+            "module is SANVEL.so",
+            "GETHBS GetHBS warning: module name 'SANVEL.dll' is found on Windows only; 'SANVEL' is found on both",
+            "LOWER1251 Lower error: module name 'SANVEL.so' is not found on Windows, which looks for a DLL; declare "
+            "MODULE_NAME 'SANVEL'",
+            "Not declared: RepSub, GetPalata, GetBrigada, GetAgeStr, GetAge, GetAlias.",
+            "Module names judged for Windows: the database file name starts with " + path.substr(0, 3) + ".",
+            "Summary: 3 functions, 0 ok, 2 with warnings, 1 with errors."};
+        const std::vector<std::string> found(lines.begin() + (lines.empty() ? 0 : 1),
+                                             lines.begin() + std::min<std::size_t>(lines.size(), expected.size() + 1));
+        std::string shown;
+        for (const std::string& line : lines) shown += "\n  " + line;
+        expect(found == expected, "the check on Windows:" + shown);
+    } catch (const std::exception& error) {
+        expect(false, "the check on Windows: " + std::string(error.what()));
+    }
+}
+
 }  // namespace
 }  // namespace sanvel::sql
 
@@ -282,6 +340,7 @@ int main(int argc, char** argv) {
             std::printf("%s edition: %d passed, %d failed so far\n", edition.name, passed.load(), failed.load());
             std::fflush(stdout);
         }
+        if (onlyEdition.empty()) runCheckOfModuleNames(work, sqlDir);
         if (cycles > 0 && !legacyDatabase.empty()) runCycles(legacyDatabase, cycles);
     }
     std::printf("%d passed, %d failed\n", passed.load(), failed.load());
