@@ -58,6 +58,30 @@ namespace {
 //     to 1.25 (5000 bytes) times as much, one with a match every few bytes
 //     1.25 to 1.35 times (3 ns a match): a few nanoseconds on a row's text.
 
+// Crochemore and Perrin's Two-Way search over the folded bytes: at most
+// two compares per byte of the text, whatever the search text, and no
+// memory. The search text is cut at a critical point; its right part is
+// compared first, left to right, and a mismatch there moves on by as many
+// bytes as agreed; the left part is compared, right to left, only when the
+// right part agrees whole.
+class TwoWay {
+public:
+    void prepare(Bytes search) noexcept;
+    // Offset in s of the first match from `from` on, or npos.
+    std::size_t next(Bytes s, std::size_t from) const noexcept;
+
+private:
+    char folded(std::size_t i) const noexcept { return foldLatinUpper(search_[i]); }
+    // Start of the greatest suffix and its period, bytes ordered as `less` says.
+    template <typename Less>
+    std::size_t greatestSuffix(std::size_t& period, Less less) const noexcept;
+
+    Bytes search_;
+    std::size_t cut_ = 0;     // the right part begins here
+    std::size_t period_ = 0;  // the search text's period, or the shift after a match
+    bool periodic_ = false;   // whether the left part repeats within the period
+};
+
 // Finds the search text in a text, the case of the Latin letters ignored.
 class Finder {
 public:
@@ -69,9 +93,16 @@ public:
 private:
     bool startsAt(Bytes s, std::size_t at) const noexcept;
     bool matchesAt(Bytes s, std::size_t at, std::size_t fresh) const noexcept;
+    bool headAgrees(Bytes s, std::size_t at) const noexcept;
+    bool restAgrees(Bytes s, std::size_t at) const noexcept;
     std::uint32_t startsIn(const char* from) const noexcept;
+    std::size_t fallOver(Bytes s, std::size_t from) const noexcept;
 
     Bytes search_;
+    // Set once a place agreed with more than the first sixteen bytes of the
+    // search text and then failed: from then on the search is Two-Way's.
+    mutable bool longAgreements_ = false;
+    mutable TwoWay twoWay_;
     // The first two bytes' folded forms (see FoldedByte), each in every lane.
     Block firstWanted_, firstIgnored_, secondWanted_, secondIgnored_;
     // The first sixteen bytes (or fewer), folded the same way, lane by lane.
@@ -91,6 +122,9 @@ public:
     // the next pass then looks from offset `lookFrom` of the text on, which
     // is at most where the inserted bytes begin.
     void splice(std::size_t at, std::size_t removed, Bytes inserted, std::size_t lookFrom) noexcept;
+    // Replaces `removed` bytes at offset `at` of the text with `inserted`,
+    // which then begin the back: the point is `at`.
+    void spliceAt(std::size_t at, std::size_t removed, Bytes inserted) noexcept;
     // Makes the text one run at the front of the area; its length.
     std::size_t closeUp() noexcept;
 
@@ -153,6 +187,159 @@ void replaceByPasses(const Finder& finder, Bytes text, std::size_t first, Bytes 
         out.append(Bytes(area, length));
 }
 
+// The search text as an automaton over the text's bytes, the case of the
+// Latin letters ignored: its state after a text is the length of the
+// longest start of the search text that the text ends with (the search text's
+// length: a match ends there). For search texts of at most 255 bytes, whose
+// states fit in a byte. The bytes of the search text are numbered (their
+// classes), every other byte is class 0, and the table holds a state's next
+// state for each class: one look-up a byte.
+class Automaton {
+public:
+    static constexpr std::size_t kLongest = 255;
+    // The table's size in bytes.
+    static std::size_t tableSize(Bytes search) noexcept { return (search.size() + 1) * classCount(search); }
+    Automaton(Bytes search, unsigned char* table) noexcept;
+    unsigned char step(unsigned char state, char c) const noexcept {
+        return table_[state * classes_ + classOf_[static_cast<unsigned char>(c)]];
+    }
+
+private:
+    static std::size_t classCount(Bytes search) noexcept;
+
+    unsigned char* table_;
+    std::size_t classes_ = 1;
+    unsigned char classOf_[256];
+};
+
+std::size_t Automaton::classCount(Bytes search) noexcept {
+    bool seen[256] = {};
+    std::size_t count = 1;
+    for (char c : search) {
+        const auto folded = static_cast<unsigned char>(foldLatinUpper(c));
+        count += seen[folded] ? 0 : 1;
+        seen[folded] = true;
+    }
+    return count;
+}
+
+Automaton::Automaton(Bytes search, unsigned char* table) noexcept : table_(table) {
+    unsigned char classOfFolded[256] = {};
+    for (char c : search) {
+        const auto folded = static_cast<unsigned char>(foldLatinUpper(c));
+        if (classOfFolded[folded] == 0) classOfFolded[folded] = static_cast<unsigned char>(classes_++);
+    }
+    for (std::size_t b = 0; b < 256; ++b) classOf_[b] = classOfFolded[latinUpper.to[b]];
+    const auto classAt = [&](std::size_t j) { return classOf_[static_cast<unsigned char>(search[j])]; };
+    // Knuth, Morris and Pratt's construction: state j behaves as the state
+    // of its longest border (`border`) but for the byte that extends it.
+    const std::size_t m = search.size();
+    std::memset(table_, 0, classes_);
+    table_[classAt(0)] = 1;
+    std::size_t border = 0;
+    for (std::size_t j = 1; j <= m; ++j) {
+        unsigned char* row = table_ + j * classes_;
+        std::memcpy(row, table_ + border * classes_, classes_);
+        if (j == m) break;
+        border = table_[border * classes_ + classAt(j)];
+        row[classAt(j)] = static_cast<unsigned char>(j + 1);
+    }
+}
+
+// The passes, as replaceByPasses runs them, for search texts of 17 to 255
+// bytes, linear in what they read and write. The automaton's state is kept
+// for each offset of the text, from a little before the matches found so
+// far up to where the last pass stopped reading. A pass changes the text
+// only from its match on, so the state there still holds, and the next pass
+// reads on from the match with that state: the replacement, then the text
+// after it, which no pass has read yet (each stops at the end of the match
+// it finds). It never reads again the bytes before the match, where
+// replaceByPasses looks back up to length(search) - 1 bytes and compares
+// at each place. A match can begin before every one found so far (each
+// pass can step back a byte); the states there come from the caller's
+// text, which is unchanged there: the state at an offset depends only on
+// the length(search) - 1 bytes before it, and they are worked out a
+// length(search) at a time, so each byte is read at most twice more.
+// `states` holds longest + 1 bytes, `replacementStates` one for each byte
+// of the replacement, `table` the automaton's.
+void replaceByLinearPasses(Bytes text, std::size_t first, Bytes search, Bytes replacement, char* area,
+                           std::size_t longest, unsigned char* flags, unsigned char* states,
+                           unsigned char* replacementStates, unsigned char* table, ResultArea& out) noexcept {
+    const std::size_t capacity = out.room(), m = search.size();
+    const bool grows = replacement.size() > search.size();
+    const Automaton automaton(search, table);
+    WorkingText working(area, longest, text);
+    SettledPositions settled(flags, longest + 1);
+    // The states at offsets `lower` to `upper` of the text before any
+    // match, read from the caller's text from length(search) - 1 bytes
+    // before `lower`; no match ends there.
+    const auto statesBefore = [&](std::size_t lower, std::size_t upper) {
+        std::size_t t = lower >= m - 1 ? lower - (m - 1) : 0;
+        if (t == 0) states[0] = 0;
+        for (unsigned char state = 0; t < upper; ++t) {
+            state = automaton.step(state, text[t]);
+            if (t + 1 >= lower) states[t + 1] = state;
+        }
+    };
+    // The states through the replacement from the state it was last read
+    // from: a chain of passes reads it from the same state again and again.
+    const std::size_t r = replacement.size();
+    int replacementFrom = -1;
+    // The offset of the first match not settled, reading the back, which
+    // begins with the replacement, from offset `from`, the point, with its
+    // state; npos when there is none.
+    const auto scan = [&](std::size_t from) {
+        const Bytes back = working.back();
+        unsigned char state = states[from];
+        std::size_t k = 0;
+        if (r > 0) {
+            if (state != replacementFrom) {
+                replacementFrom = state;
+                for (std::size_t j = 0; j < r; ++j) replacementStates[j] = state = automaton.step(state, replacement[j]);
+            }
+            std::memcpy(states + from + 1, replacementStates, r);
+            const unsigned char* const end = replacementStates + r;
+            for (auto* hit = replacementStates; (hit = static_cast<unsigned char*>(std::memchr(hit, int(m), end - hit)));
+                 ++hit) {
+                const std::size_t j = static_cast<std::size_t>(hit - replacementStates);
+                if (!settled.contains(from + j + 2 - m)) return from + j + 1 - m;
+            }
+            state = end[-1];
+            k = r;
+        }
+        for (; k < back.size(); ++k) {
+            state = automaton.step(state, back[k]);
+            states[from + k + 1] = state;
+            if (state == m && !settled.contains(from + k + 2 - m)) return from + k + 1 - m;
+        }
+        return Bytes::npos;
+    };
+    std::size_t known = first;  // the states from here on hold
+    statesBefore(first, first);
+    std::size_t at = first;  // offset in the text of the first unsettled match
+    while (at != Bytes::npos) {
+        settled.add(at + 1);
+        if (grows && working.length() - m + replacement.size() > capacity) break;
+        if (at < known) {
+            const std::size_t lower = known - at >= m ? at : (known >= m ? known - m : 0);
+            statesBefore(lower, known);
+            known = lower;
+        }
+        working.spliceAt(at, m, replacement);
+        at = scan(at);
+    }
+    if (at != Bytes::npos || working.length() > capacity) {
+        out.clear();
+        out.append(text);
+        return;
+    }
+    const std::size_t length = working.closeUp();
+    if (area == out.tail())
+        out.commit(length);
+    else
+        out.append(Bytes(area, length));
+}
+
 // How each step is made to cost the bytes it looks at.
 
 // A byte of the search text as the text is scanned for it: the bytes that
@@ -196,6 +383,7 @@ Finder::Finder(Bytes search) noexcept : search_(search) {
 
 std::size_t Finder::next(Bytes s, std::size_t from, std::size_t fresh) const noexcept {
     if (s.size() < search_.size() || from > s.size() - search_.size()) return Bytes::npos;
+    if (longAgreements_) return twoWay_.next(s, from);
     const std::size_t last = s.size() - search_.size();  // the last offset a match can begin at
     std::size_t i = from;
     for (; i < fresh && i <= last; ++i)
@@ -205,7 +393,9 @@ std::size_t Finder::next(Bytes s, std::size_t from, std::size_t fresh) const noe
         for (std::uint32_t starts = startsIn(s.data() + i); starts != 0; starts &= starts - 1) {
             const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(starts));
             if (at > last) return Bytes::npos;
-            if (matchesAt(s, at, 0)) return at;
+            if (!headAgrees(s, at)) continue;
+            if (search_.size() <= kBlock || restAgrees(s, at)) return at;
+            return fallOver(s, at + 1);
         }
     }
     for (; i <= last; ++i)
@@ -246,8 +436,19 @@ bool Finder::matchesAt(Bytes s, std::size_t at, std::size_t fresh) const noexcep
             if (foldLatinUpper(s[at + j]) != foldLatinUpper(search_[j])) return false;
         return true;
     }
+    return headAgrees(s, at) && restAgrees(s, at);
+}
+
+// The first sixteen bytes of the search text (or all of a shorter one) at
+// `at`, which leaves sixteen bytes of s.
+bool Finder::headAgrees(Bytes s, std::size_t at) const noexcept {
     const Block head = Blocks::equal(Blocks::bitOr(Blocks::load(s.data() + at), headIgnored_), headWanted_);
-    if ((Blocks::laneMask(head) & headLanes_) != headLanes_) return false;
+    return (Blocks::laneMask(head) & headLanes_) == headLanes_;
+}
+
+// The search text past its first sixteen bytes at `at`, which leaves room.
+bool Finder::restAgrees(Bytes s, std::size_t at) const noexcept {
+    const std::size_t m = search_.size();
     for (std::size_t j = kBlock; j < m; j += kBlock) {
         const std::size_t k = j + kBlock <= m ? j : m - kBlock;
         const Block agree = Blocks::equal(foldedBlock(Blocks::load(s.data() + at + k)),
@@ -255,6 +456,90 @@ bool Finder::matchesAt(Bytes s, std::size_t at, std::size_t fresh) const noexcep
         if (Blocks::laneMask(agree) != 0xFFFF) return false;
     }
     return true;
+}
+
+// A place where more than sixteen bytes agreed and yet no match began:
+// in a text such as 5000 "a" searched for 254 "a" and a "b", every place
+// agrees that far, and the compares above would cost the search text's
+// length at each. From here on the search is Two-Way's, linear in the
+// text; a search text of sixteen bytes or fewer never comes here.
+std::size_t Finder::fallOver(Bytes s, std::size_t from) const noexcept {
+    longAgreements_ = true;
+    twoWay_.prepare(search_);
+    return twoWay_.next(s, from);
+}
+
+template <typename Less>
+std::size_t TwoWay::greatestSuffix(std::size_t& period, Less less) const noexcept {
+    // Offsets shifted by one: `start` 0 stands for the suffix before byte 0.
+    const std::size_t m = search_.size();
+    std::size_t start = 0, j = 1, k = 1;
+    period = 1;
+    while (j + k <= m) {
+        const char a = folded(j + k - 1), b = folded(start + k - 1);
+        if (less(a, b)) {
+            j += k;
+            k = 1;
+            period = j - start;
+        } else if (a == b) {
+            if (k != period) {
+                ++k;
+            } else {
+                j += period;
+                k = 1;
+            }
+        } else {
+            start = j;
+            j = start + 1;
+            k = period = 1;
+        }
+    }
+    return start;  // the suffix begins at byte `start`
+}
+
+void TwoWay::prepare(Bytes search) noexcept {
+    search_ = search;
+    const auto byteLess = [](char a, char b) {
+        return static_cast<unsigned char>(a) < static_cast<unsigned char>(b);
+    };
+    const auto byteGreater = [](char a, char b) {
+        return static_cast<unsigned char>(a) > static_cast<unsigned char>(b);
+    };
+    std::size_t p = 0, q = 0;
+    const std::size_t i = greatestSuffix(p, byteLess), j = greatestSuffix(q, byteGreater);
+    cut_ = i > j ? i : j;
+    period_ = i > j ? p : q;
+    // The left part, bytes [0, cut), repeats at the period.
+    periodic_ = cut_ + period_ <= search.size();
+    for (std::size_t k = 0; periodic_ && k < cut_; ++k) periodic_ = folded(k) == folded(k + period_);
+    if (!periodic_) {
+        const std::size_t left = cut_, right = search.size() - cut_;
+        period_ = (left > right ? left : right) + 1;
+    }
+}
+
+std::size_t TwoWay::next(Bytes s, std::size_t from) const noexcept {
+    const std::size_t m = search_.size();
+    if (s.size() < m) return Bytes::npos;
+    const auto agrees = [&](std::size_t at, std::size_t i) { return foldLatinUpper(s[at + i]) == folded(i); };
+    // `memory`: in the periodic case, how many of the first bytes are known to
+    // agree at this place, from the match before.
+    std::size_t memory = 0;
+    for (std::size_t at = from; at <= s.size() - m;) {
+        std::size_t i = cut_ > memory ? cut_ : memory;
+        while (i < m && agrees(at, i)) ++i;
+        if (i < m) {
+            at += i - cut_ + 1;
+            memory = 0;
+            continue;
+        }
+        std::size_t left = cut_;
+        while (left > memory && agrees(at, left - 1)) --left;
+        if (left <= memory) return at;
+        at += period_;
+        memory = periodic_ ? m - period_ : 0;
+    }
+    return Bytes::npos;
 }
 
 // The text is kept in an area that holds its longest form, as two runs:
@@ -285,6 +570,20 @@ void WorkingText::splice(std::size_t at, std::size_t removed, Bytes inserted, st
     // An empty replacement may have no address at all.
     if (!inserted.empty()) std::memcpy(area_ + back_ + looked, inserted.data(), inserted.size());
     point_ = lookFrom;
+}
+
+void WorkingText::spliceAt(std::size_t at, std::size_t removed, Bytes inserted) noexcept {
+    if (at >= point_) {
+        std::memmove(area_ + point_, area_ + back_, at - point_);
+        back_ += at - point_;
+    } else {
+        back_ -= point_ - at;
+        std::memmove(area_ + back_, area_ + at, point_ - at);
+    }
+    point_ = at;
+    back_ += removed;
+    back_ -= inserted.size();
+    if (!inserted.empty()) std::memcpy(area_ + back_, inserted.data(), inserted.size());
 }
 
 std::size_t WorkingText::closeUp() noexcept {
@@ -426,9 +725,13 @@ void replaceAll(Bytes text, Bytes search, Bytes replacement, ResultArea& out, Sc
     // the result area itself, unless it is longer than that area (it may yet
     // shrink into it). The settled flags, and such a text, take the lent
     // memory, or the heap's for the length of the call.
+    // The linear passes also take a state for each offset and the
+    // automaton's table.
     const std::size_t longest = grows ? capacity : text.size();
     const bool inResultArea = longest <= capacity;
-    const std::size_t needed = longest + 1 + (inResultArea ? 0 : longest);
+    const bool linear = search.size() > kBlock && search.size() <= Automaton::kLongest;
+    const std::size_t automaton = linear ? longest + 1 + replacement.size() + Automaton::tableSize(search) : 0;
+    const std::size_t needed = longest + 1 + (inResultArea ? 0 : longest) + automaton;
     std::unique_ptr<unsigned char[]> borrowed;
     unsigned char* memory = scratch.data;
     if (needed > scratch.size) {
@@ -436,8 +739,13 @@ void replaceAll(Bytes text, Bytes search, Bytes replacement, ResultArea& out, Sc
         if (!borrowed) return unchanged();
         memory = borrowed.get();
     }
+    unsigned char* const flags = memory;
     char* area = inResultArea ? out.tail() : reinterpret_cast<char*>(memory + longest + 1);
-    replaceByPasses(finder, text, first, search, replacement, area, longest, memory, out);
+    if (!linear) return replaceByPasses(finder, text, first, search, replacement, area, longest, flags, out);
+    unsigned char* const states = memory + longest + 1 + (inResultArea ? 0 : longest);
+    unsigned char* const replacementStates = states + longest + 1;
+    replaceByLinearPasses(text, first, search, replacement, area, longest, flags, states, replacementStates,
+                          replacementStates + replacement.size(), out);
 }
 
 }  // namespace sanvel
