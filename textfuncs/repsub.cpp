@@ -86,13 +86,12 @@ private:
 class Finder {
 public:
     explicit Finder(Bytes search) noexcept;
-    // Offset in s of the first match from `from` on, or npos. The first
-    // `fresh` bytes of s are read one at a time (see replaceByPasses).
-    std::size_t next(Bytes s, std::size_t from, std::size_t fresh = 0) const noexcept;
+    // Offset in s of the first match from `from` on, or npos.
+    std::size_t next(Bytes s, std::size_t from) const noexcept;
 
 private:
     bool startsAt(Bytes s, std::size_t at) const noexcept;
-    bool matchesAt(Bytes s, std::size_t at, std::size_t fresh) const noexcept;
+    bool matchesAt(Bytes s, std::size_t at) const noexcept;
     bool headAgrees(Bytes s, std::size_t at) const noexcept;
     bool restAgrees(Bytes s, std::size_t at) const noexcept;
     std::uint32_t startsIn(const char* from) const noexcept;
@@ -118,10 +117,6 @@ public:
     Bytes back() const noexcept;
     std::size_t point() const noexcept { return point_; }
     std::size_t length() const noexcept { return point_ + (size_ - back_); }
-    // Replaces `removed` bytes at offset `at` of back() with `inserted`;
-    // the next pass then looks from offset `lookFrom` of the text on, which
-    // is at most where the inserted bytes begin.
-    void splice(std::size_t at, std::size_t removed, Bytes inserted, std::size_t lookFrom) noexcept;
     // Replaces `removed` bytes at offset `at` of the text with `inserted`,
     // which then begin the back: the point is `at`.
     void spliceAt(std::size_t at, std::size_t removed, Bytes inserted) noexcept;
@@ -142,6 +137,9 @@ public:
     SettledPositions(unsigned char* flags, std::size_t size) noexcept : flags_(flags), size_(size) {}
     bool contains(std::size_t position) const noexcept { return position <= cleared_ && flags_[position] != 0; }
     void add(std::size_t position) noexcept;
+    // The flags up to `position` made to hold, for reading them directly.
+    void clearThrough(std::size_t position) noexcept;
+    const unsigned char* flags() const noexcept { return flags_; }
 
 private:
     unsigned char* flags_;
@@ -149,70 +147,36 @@ private:
     std::size_t cleared_ = 0;  // the flags from 1 to here hold
 };
 
-// The passes, from the first match, at offset `first` of the text. `area`
-// holds the longest the text can get (`longest` bytes), `flags` one byte
-// more; both are the caller's.
-void replaceByPasses(const Finder& finder, Bytes text, std::size_t first, Bytes search, Bytes replacement,
-                     char* area, std::size_t longest, unsigned char* flags, ResultArea& out) noexcept {
-    const std::size_t capacity = out.room();
-    const bool grows = replacement.size() > search.size();
-    WorkingText working(area, longest, text);
-    SettledPositions settled(flags, longest + 1);
-    std::size_t at = first;  // offset in working.back() of the first unsettled match
-    while (at != Bytes::npos) {
-        const std::size_t position = working.point() + at + 1;
-        settled.add(position);
-        if (grows && working.length() - search.size() + replacement.size() > capacity) break;
-        // A match that ends before the replacement lay there before, at a
-        // position before p, and so is settled: the next pass looks from
-        // p - length(search) + 1 on.
-        working.splice(at, search.size(), replacement, position > search.size() ? position - search.size() : 0);
-        // The bytes the splice has just written, at the start of the back,
-        // are read one at a time: read as a block before the writes have
-        // reached the cache, they stall the processor (about 5 ns a pass).
-        const Bytes back = working.back();
-        const std::size_t fresh = position - 1 - working.point() + replacement.size();
-        at = finder.next(back, 0, fresh);
-        while (at != Bytes::npos && settled.contains(working.point() + at + 1)) at = finder.next(back, at + 1, fresh);
-    }
-    if (at != Bytes::npos || working.length() > capacity) {
-        out.clear();
-        out.append(text);
-        return;
-    }
-    const std::size_t length = working.closeUp();
-    if (area == out.tail())
-        out.commit(length);
-    else
-        out.append(Bytes(area, length));
-}
-
 // The search text as an automaton over the text's bytes, the case of the
 // Latin letters ignored: its state after a text is the length of the
-// longest start of the search text that the text ends with (the search text's
-// length: a match ends there). For search texts of at most 255 bytes, whose
-// states fit in a byte. The bytes of the search text are numbered (their
-// classes), every other byte is class 0, and the table holds a state's next
-// state for each class: one look-up a byte.
+// longest start of the search text that the text ends with (the search
+// text's length where a match ends). The bytes of the search text are
+// numbered (their classes), every other byte is class 0, and the table
+// holds each state's next state for each class: one look-up a byte. A
+// state is a byte for the search texts of the declared lengths (up to 255
+// bytes), wider for longer ones.
+template <typename State>
 class Automaton {
 public:
-    static constexpr std::size_t kLongest = 255;
     // The table's size in bytes.
-    static std::size_t tableSize(Bytes search) noexcept { return (search.size() + 1) * classCount(search); }
-    Automaton(Bytes search, unsigned char* table) noexcept;
-    unsigned char step(unsigned char state, char c) const noexcept {
+    static std::size_t tableSize(Bytes search) noexcept {
+        return (search.size() + 1) * classCount(search) * sizeof(State);
+    }
+    Automaton(Bytes search, State* table) noexcept;
+    State step(State state, char c) const noexcept {
         return table_[state * classes_ + classOf_[static_cast<unsigned char>(c)]];
     }
 
 private:
     static std::size_t classCount(Bytes search) noexcept;
 
-    unsigned char* table_;
+    State* table_;
     std::size_t classes_ = 1;
-    unsigned char classOf_[256];
+    std::size_t classOf_[256];
 };
 
-std::size_t Automaton::classCount(Bytes search) noexcept {
+template <typename State>
+std::size_t Automaton<State>::classCount(Bytes search) noexcept {
     bool seen[256] = {};
     std::size_t count = 1;
     for (char c : search) {
@@ -223,94 +187,125 @@ std::size_t Automaton::classCount(Bytes search) noexcept {
     return count;
 }
 
-Automaton::Automaton(Bytes search, unsigned char* table) noexcept : table_(table) {
-    unsigned char classOfFolded[256] = {};
+template <typename State>
+Automaton<State>::Automaton(Bytes search, State* table) noexcept : table_(table) {
+    std::size_t classOfFolded[256] = {};
     for (char c : search) {
         const auto folded = static_cast<unsigned char>(foldLatinUpper(c));
-        if (classOfFolded[folded] == 0) classOfFolded[folded] = static_cast<unsigned char>(classes_++);
+        if (classOfFolded[folded] == 0) classOfFolded[folded] = classes_++;
     }
     for (std::size_t b = 0; b < 256; ++b) classOf_[b] = classOfFolded[latinUpper.to[b]];
     const auto classAt = [&](std::size_t j) { return classOf_[static_cast<unsigned char>(search[j])]; };
     // Knuth, Morris and Pratt's construction: state j behaves as the state
     // of its longest border (`border`) but for the byte that extends it.
     const std::size_t m = search.size();
-    std::memset(table_, 0, classes_);
+    std::memset(table_, 0, classes_ * sizeof(State));
     table_[classAt(0)] = 1;
     std::size_t border = 0;
     for (std::size_t j = 1; j <= m; ++j) {
-        unsigned char* row = table_ + j * classes_;
-        std::memcpy(row, table_ + border * classes_, classes_);
+        State* row = table_ + j * classes_;
+        std::memcpy(row, table_ + border * classes_, classes_ * sizeof(State));
         if (j == m) break;
         border = table_[border * classes_ + classAt(j)];
-        row[classAt(j)] = static_cast<unsigned char>(j + 1);
+        row[classAt(j)] = static_cast<State>(j + 1);
     }
 }
 
-// The passes, as replaceByPasses runs them, for search texts of 17 to 255
-// bytes, linear in what they read and write. The automaton's state is kept
-// for each offset of the text, from a little before the matches found so
-// far up to where the last pass stopped reading. A pass changes the text
-// only from its match on, so the state there still holds, and the next pass
-// reads on from the match with that state: the replacement, then the text
-// after it, which no pass has read yet (each stops at the end of the match
-// it finds). It never reads again the bytes before the match, where
-// replaceByPasses looks back up to length(search) - 1 bytes and compares
-// at each place. A match can begin before every one found so far (each
-// pass can step back a byte); the states there come from the caller's
-// text, which is unchanged there: the state at an offset depends only on
-// the length(search) - 1 bytes before it, and they are worked out a
-// length(search) at a time, so each byte is read at most twice more.
-// `states` holds longest + 1 bytes, `replacementStates` one for each byte
-// of the replacement, `table` the automaton's.
-void replaceByLinearPasses(Bytes text, std::size_t first, Bytes search, Bytes replacement, char* area,
-                           std::size_t longest, unsigned char* flags, unsigned char* states,
-                           unsigned char* replacementStates, unsigned char* table, ResultArea& out) noexcept {
-    const std::size_t capacity = out.room(), m = search.size();
-    const bool grows = replacement.size() > search.size();
-    const Automaton automaton(search, table);
+// The first j below `end` where a match ends at states[j] (the state is
+// `m`) whose position, flags[j], is not settled; `end` if none. The flags
+// hold there.
+template <typename State>
+std::size_t firstUnsettledEnd(const State* states, std::size_t end, State m, const unsigned char* flags) noexcept {
+    std::size_t j = 0;
+    if constexpr (sizeof(State) == 1) {
+        const Block ends = Blocks::splat(m), none = Blocks::splat(0);
+        for (; j + kBlock <= end; j += kBlock) {
+            const Block open = Blocks::bitAnd(Blocks::equal(Blocks::load(states + j), ends),
+                                              Blocks::equal(Blocks::load(flags + j), none));
+            if (const std::uint32_t lanes = Blocks::laneMask(open); lanes != 0)
+                return j + static_cast<std::size_t>(std::countr_zero(lanes));
+        }
+    }
+    for (; j < end; ++j)
+        if (states[j] == m && flags[j] == 0) return j;
+    return end;
+}
+
+// The rule's passes. The automaton's state is kept for each offset of the
+// text, from a little before the matches found so far up to where the last
+// pass stopped reading. A pass changes the text only from its match on, so
+// the state there still holds, and the next pass reads on from the match
+// with that state: the replacement, then the text after it, which no pass
+// has read yet (each stops at the end of the match it finds). The bytes
+// before the match are never read again. A chain of passes reads the
+// replacement from the same state again and again: the states through it
+// are kept for the state they were last read from, and copied. A match can
+// begin before every one found so far (each pass can step back a byte);
+// the states there come from the caller's text, which is unchanged there:
+// the state at an offset depends only on the length(search) - 1 bytes
+// before it, and they are worked out a length(search) at a time, so each
+// byte is read at most twice more. `area` holds the longest the text can
+// get (`longest` bytes); `memory` holds the flags, the states and the
+// automaton's table (passesMemory).
+template <typename State>
+std::size_t passesMemory(Bytes search, Bytes replacement, std::size_t longest) noexcept {
+    return longest + 1 + alignof(State) + sizeof(State) * (longest + 1 + replacement.size()) +
+           Automaton<State>::tableSize(search);
+}
+
+template <typename State>
+void replaceByPasses(Bytes text, std::size_t first, Bytes search, Bytes replacement, char* area, std::size_t longest,
+                     unsigned char* memory, ResultArea& out) noexcept {
+    const std::size_t capacity = out.room(), m = search.size(), r = replacement.size();
+    const bool grows = r > m;
+    SettledPositions settled(memory, longest + 1);
+    const std::uintptr_t after = reinterpret_cast<std::uintptr_t>(memory + longest + 1);
+    State* const states = reinterpret_cast<State*>(memory + longest + 1 + (alignof(State) - after % alignof(State)) % alignof(State));
+    State* const replacementStates = states + longest + 1;
+    const Automaton<State> automaton(search, replacementStates + r);
     WorkingText working(area, longest, text);
-    SettledPositions settled(flags, longest + 1);
     // The states at offsets `lower` to `upper` of the text before any
     // match, read from the caller's text from length(search) - 1 bytes
     // before `lower`; no match ends there.
     const auto statesBefore = [&](std::size_t lower, std::size_t upper) {
         std::size_t t = lower >= m - 1 ? lower - (m - 1) : 0;
-        if (t == 0) states[0] = 0;
-        for (unsigned char state = 0; t < upper; ++t) {
+        if (t == lower) states[lower] = 0;
+        for (State state = 0; t < upper; ++t) {
             state = automaton.step(state, text[t]);
             if (t + 1 >= lower) states[t + 1] = state;
         }
     };
-    // The states through the replacement from the state it was last read
-    // from: a chain of passes reads it from the same state again and again.
-    const std::size_t r = replacement.size();
-    int replacementFrom = -1;
+    const auto ended = static_cast<State>(m);
+    std::ptrdiff_t replacementFrom = -1;  // the state the kept states were read from
     // The offset of the first match not settled, reading the back, which
     // begins with the replacement, from offset `from`, the point, with its
-    // state; npos when there is none.
+    // state; npos when there is none. A match that ends at offset e of the
+    // text has the position e - m + 1 (positions count from 1).
     const auto scan = [&](std::size_t from) {
         const Bytes back = working.back();
-        unsigned char state = states[from];
+        State state = states[from];
         std::size_t k = 0;
         if (r > 0) {
             if (state != replacementFrom) {
                 replacementFrom = state;
                 for (std::size_t j = 0; j < r; ++j) replacementStates[j] = state = automaton.step(state, replacement[j]);
             }
-            std::memcpy(states + from + 1, replacementStates, r);
-            const unsigned char* const end = replacementStates + r;
-            for (auto* hit = replacementStates; (hit = static_cast<unsigned char*>(std::memchr(hit, int(m), end - hit)));
-                 ++hit) {
-                const std::size_t j = static_cast<std::size_t>(hit - replacementStates);
-                if (!settled.contains(from + j + 2 - m)) return from + j + 1 - m;
+            std::memcpy(states + from + 1, replacementStates, r * sizeof(State));
+            // No match ends before offset m of the text.
+            const std::size_t j = from + 1 >= m ? 0 : m - from - 1;
+            if (j < r) {
+                settled.clearThrough(from + r + 1 - m);
+                const std::size_t e =
+                    j + firstUnsettledEnd(replacementStates + j, r - j, ended, settled.flags() + (from + j + 2 - m));
+                if (e < r) return from + e + 1 - m;
             }
-            state = end[-1];
+            state = replacementStates[r - 1];
             k = r;
         }
         for (; k < back.size(); ++k) {
             state = automaton.step(state, back[k]);
             states[from + k + 1] = state;
-            if (state == m && !settled.contains(from + k + 2 - m)) return from + k + 1 - m;
+            if (state == ended && !settled.contains(from + k + 2 - m)) return from + k + 1 - m;
         }
         return Bytes::npos;
     };
@@ -319,7 +314,7 @@ void replaceByLinearPasses(Bytes text, std::size_t first, Bytes search, Bytes re
     std::size_t at = first;  // offset in the text of the first unsettled match
     while (at != Bytes::npos) {
         settled.add(at + 1);
-        if (grows && working.length() - m + replacement.size() > capacity) break;
+        if (grows && working.length() - m + r > capacity) break;
         if (at < known) {
             const std::size_t lower = known - at >= m ? at : (known >= m ? known - m : 0);
             statesBefore(lower, known);
@@ -381,13 +376,11 @@ Finder::Finder(Bytes search) noexcept : search_(search) {
     headLanes_ = static_cast<std::uint32_t>((std::uint64_t{1} << held) - 1);
 }
 
-std::size_t Finder::next(Bytes s, std::size_t from, std::size_t fresh) const noexcept {
+std::size_t Finder::next(Bytes s, std::size_t from) const noexcept {
     if (s.size() < search_.size() || from > s.size() - search_.size()) return Bytes::npos;
     if (longAgreements_) return twoWay_.next(s, from);
     const std::size_t last = s.size() - search_.size();  // the last offset a match can begin at
     std::size_t i = from;
-    for (; i < fresh && i <= last; ++i)
-        if (startsAt(s, i) && matchesAt(s, i, fresh)) return i;
     // Each test reads the byte after its block too (the second byte of a start).
     for (; i + kBlock < s.size(); i += kBlock) {
         for (std::uint32_t starts = startsIn(s.data() + i); starts != 0; starts &= starts - 1) {
@@ -399,7 +392,7 @@ std::size_t Finder::next(Bytes s, std::size_t from, std::size_t fresh) const noe
         }
     }
     for (; i <= last; ++i)
-        if (startsAt(s, i) && matchesAt(s, i, 0)) return i;
+        if (startsAt(s, i) && matchesAt(s, i)) return i;
     return Bytes::npos;
 }
 
@@ -429,9 +422,9 @@ Block foldedBlock(Block b) noexcept {
 // text that agrees at many places costs a sixteenth of a byte-by-byte
 // compare. The first `fresh` bytes of s are read one at a time, as is
 // the end of s.
-bool Finder::matchesAt(Bytes s, std::size_t at, std::size_t fresh) const noexcept {
+bool Finder::matchesAt(Bytes s, std::size_t at) const noexcept {
     const std::size_t m = search_.size();
-    if (at < fresh || at + kBlock > s.size()) {
+    if (at + kBlock > s.size()) {
         for (std::size_t j = 0; j < m; ++j)
             if (foldLatinUpper(s[at + j]) != foldLatinUpper(search_[j])) return false;
         return true;
@@ -556,22 +549,6 @@ WorkingText::WorkingText(char* area, std::size_t size, Bytes text) noexcept
 
 Bytes WorkingText::back() const noexcept { return Bytes(area_ + back_, size_ - back_); }
 
-void WorkingText::splice(std::size_t at, std::size_t removed, Bytes inserted, std::size_t lookFrom) noexcept {
-    // The bytes before the match join the front; the match goes.
-    std::memmove(area_ + point_, area_ + back_, at);
-    point_ += at;
-    back_ += at + removed;
-    // The front from lookFrom on, then the inserted bytes, go before the
-    // back, in that order: the inserted bytes may land where the moved ones
-    // were.
-    const std::size_t looked = point_ - lookFrom;
-    back_ -= inserted.size() + looked;
-    std::memmove(area_ + back_, area_ + lookFrom, looked);
-    // An empty replacement may have no address at all.
-    if (!inserted.empty()) std::memcpy(area_ + back_ + looked, inserted.data(), inserted.size());
-    point_ = lookFrom;
-}
-
 void WorkingText::spliceAt(std::size_t at, std::size_t removed, Bytes inserted) noexcept {
     if (at >= point_) {
         std::memmove(area_ + point_, area_ + back_, at - point_);
@@ -606,6 +583,12 @@ void SettledPositions::add(std::size_t position) noexcept {
         cleared_ = upTo;
     }
     flags_[position] = 1;
+}
+
+void SettledPositions::clearThrough(std::size_t position) noexcept {
+    if (position <= cleared_) return;
+    std::memset(flags_ + cleared_ + 1, 0, position - cleared_);
+    cleared_ = position;
 }
 
 // The fast paths.
@@ -723,15 +706,15 @@ void replaceAll(Bytes text, Bytes search, Bytes replacement, ResultArea& out, Sc
     // The text never grows past its own length, or, when it does grow, is
     // given up before it gets longer than the capacity: it is rewritten in
     // the result area itself, unless it is longer than that area (it may yet
-    // shrink into it). The settled flags, and such a text, take the lent
-    // memory, or the heap's for the length of the call.
-    // The linear passes also take a state for each offset and the
-    // automaton's table.
+    // shrink into it). Such a text and the passes' working memory take the
+    // lent memory, or the heap's for the length of the call.
     const std::size_t longest = grows ? capacity : text.size();
     const bool inResultArea = longest <= capacity;
-    const bool linear = search.size() > kBlock && search.size() <= Automaton::kLongest;
-    const std::size_t automaton = linear ? longest + 1 + replacement.size() + Automaton::tableSize(search) : 0;
-    const std::size_t needed = longest + 1 + (inResultArea ? 0 : longest) + automaton;
+    const std::size_t m = search.size();
+    const std::size_t needed = (inResultArea ? 0 : longest) +
+                               (m < 0x100     ? passesMemory<std::uint8_t>(search, replacement, longest)
+                                : m < 0x10000 ? passesMemory<std::uint16_t>(search, replacement, longest)
+                                              : passesMemory<std::uint32_t>(search, replacement, longest));
     std::unique_ptr<unsigned char[]> borrowed;
     unsigned char* memory = scratch.data;
     if (needed > scratch.size) {
@@ -739,13 +722,15 @@ void replaceAll(Bytes text, Bytes search, Bytes replacement, ResultArea& out, Sc
         if (!borrowed) return unchanged();
         memory = borrowed.get();
     }
-    unsigned char* const flags = memory;
-    char* area = inResultArea ? out.tail() : reinterpret_cast<char*>(memory + longest + 1);
-    if (!linear) return replaceByPasses(finder, text, first, search, replacement, area, longest, flags, out);
-    unsigned char* const states = memory + longest + 1 + (inResultArea ? 0 : longest);
-    unsigned char* const replacementStates = states + longest + 1;
-    replaceByLinearPasses(text, first, search, replacement, area, longest, flags, states, replacementStates,
-                          replacementStates + replacement.size(), out);
+    char* area = out.tail();
+    if (!inResultArea) {
+        area = reinterpret_cast<char*>(memory);
+        memory += longest;
+    }
+    if (m < 0x100) return replaceByPasses<std::uint8_t>(text, first, search, replacement, area, longest, memory, out);
+    if (m < 0x10000)
+        return replaceByPasses<std::uint16_t>(text, first, search, replacement, area, longest, memory, out);
+    replaceByPasses<std::uint32_t>(text, first, search, replacement, area, longest, memory, out);
 }
 
 }  // namespace sanvel
