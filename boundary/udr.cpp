@@ -12,8 +12,8 @@
 #include <firebird/UdrCppEngine.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "boundary/flags.h"
 #include "boundary/result_area.h"
@@ -73,7 +73,8 @@ constexpr intptr_t kOutOfMemory = 335544430;
 //   takes one from the heap and never gives it back (every load of the
 //   module leaked them);
 // - a function object the heap cannot give fails its statement with the
-//   server's out-of-memory error, where the framework's raises bad_alloc:
+//   server's out-of-memory error, where the framework's raises bad_alloc
+//   (and even nothrow new raises and catches it inside the C++ run-time):
 //   the first exception a thread raises in this module needs memory of that
 //   thread (the C++ run-time's, linked in, in storage the C library makes
 //   at the thread's first use), and with the heap full the C library ends
@@ -104,7 +105,7 @@ public:
 
     Firebird::IExternalFunction* newItem(Firebird::ThrowStatusWrapper* status, Firebird::IExternalContext* context,
                                          Firebird::IRoutineMetadata* metadata) {
-        T* item = new (std::nothrow) T(status, context, metadata);
+        T* item = new T(status, context, metadata);  // T's own operator new: nullptr when the heap is full
         if (item == nullptr) {
             const intptr_t errors[] = {isc_arg_gds, kOutOfMemory, isc_arg_end};
             status->setErrors(errors);
@@ -126,6 +127,8 @@ private:
     FunctionFactory<Impl> factory(#name);                                   \
     class Impl : public ::Firebird::Udr::Function<Impl, FB_UDR_STATUS_TYPE> { \
     public:                                                                 \
+        static void* operator new(std::size_t size) noexcept { return std::malloc(size); } \
+        static void operator delete(void* item) noexcept { std::free(item); }             \
         FB__UDR_COMMON_IMPL
 #define MESSAGE(name, fields) FB_MESSAGE(name, ::Firebird::CheckStatusWrapper, fields)
 

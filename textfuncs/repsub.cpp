@@ -3,8 +3,8 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <cstdlib>
 #include <memory>
-#include <new>
 
 #include "boundary/block.h"
 
@@ -715,13 +715,13 @@ void replaceAll(Bytes text, Bytes search, Bytes replacement, ResultArea& out, Sc
                                (m < 0x100     ? passesMemory<std::uint8_t>(search, replacement, longest)
                                 : m < 0x10000 ? passesMemory<std::uint16_t>(search, replacement, longest)
                                               : passesMemory<std::uint32_t>(search, replacement, longest));
-    std::unique_ptr<unsigned char[]> borrowed;
-    unsigned char* memory = scratch.data;
-    if (needed > scratch.size) {
-        borrowed.reset(new (std::nothrow) unsigned char[needed]);
-        if (!borrowed) return unchanged();
-        memory = borrowed.get();
-    }
+    // malloc, not nothrow new: that one raises and catches bad_alloc inside
+    // the C++ run-time, and the first exception of a thread needs memory the
+    // C library makes for the thread, or it ends the process.
+    const std::unique_ptr<void, decltype(&std::free)> borrowed(needed > scratch.size ? std::malloc(needed) : nullptr,
+                                                               &std::free);
+    if (needed > scratch.size && !borrowed) return unchanged();
+    unsigned char* memory = borrowed ? static_cast<unsigned char*>(borrowed.get()) : scratch.data;
     char* area = out.tail();
     if (!inResultArea) {
         area = reinterpret_cast<char*>(memory);
