@@ -9,13 +9,14 @@
 //       bench/repsub_worst.sh runs it in several processes on one core and
 //       takes the medians of those.
 //
-//   sanvel_repsub_worst search [--seconds=S] [--seed=N]
+//   sanvel_repsub_worst search [--seconds=S] [--seed=N] [--save=FILE]
 //       Looks for the slowest call of this build's RepSub: the structured
 //       families over a range of their lengths, random texts over two- and
 //       three-letter alphabets, and then small changes to the slowest input
 //       found, kept while they make it slower. Prints the slowest call, its
 //       input's shape and its ratio to a 5000-byte memcpy timed in the same
-//       run.
+//       run; --save writes the input to FILE, its three texts each ended
+//       by a zero byte.
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -309,6 +310,15 @@ int searchMode(int argc, char** argv) {
                 w.how.c_str(), w.input.text.size(), describe(w.input.text).c_str(), w.input.search.size(),
                 describe(w.input.search).c_str(), w.input.replacement.size(), describe(w.input.replacement).c_str());
     std::printf("time a call: %.2f us; a 5000-byte memcpy: %.4f us; ratio %.0f\n", us, floor, us / floor);
+    // The input itself, its three texts each ended by a zero byte.
+    const std::string save = option(argc, argv, "save", "");
+    if (!save.empty()) {
+        if (FILE* f = std::fopen(save.c_str(), "wb")) {
+            for (const std::string* t : {&w.input.text, &w.input.search, &w.input.replacement})
+                std::fwrite(t->c_str(), 1, t->size() + 1, f);
+            std::fclose(f);
+        }
+    }
     return 0;
 }
 

@@ -28,28 +28,38 @@ namespace {
 // Every pass settles a new position, and the text either never grows or is
 // given up once it passes the capacity, so the passes always end.
 //
-// replaceByPasses is that loop; below it, how each of its steps is made to
-// cost the bytes it looks at; then the two fast paths, which give the same
-// results without the loop where a replacement cannot take part in a match
-// of its own. A fast path stays only where it shows per SQL row, where a
-// call costs 1 to 10 us and RepSub's own work on a row's text 20 to 100 ns.
+// replaceByPasses is that loop, linear in what it reads and writes; the
+// search before it is linear in the text; then the two fast paths, which
+// give the same results without the loop where a replacement cannot take
+// part in a match of its own. A fast path stays only where it shows per
+// SQL row, where a call costs 1 to 10 us and RepSub's own work on a row's
+// text 20 to 100 ns.
 //
-// Measured (bench/bench_repsub, interleaved with the build of 7e05a92 in
-// one run, medians of 7, on a shared machine where two builds of the same
-// code differ by up to a quarter; bench/README.md has the tables):
+// At its worst (bench/repsub_worst.cpp; bench/README.md has the tables):
+//   - The search: the places where a match can begin are found sixteen at
+//     a time, each compared sixteen bytes at a time; once a place agrees
+//     past its first sixteen bytes and yet fails, the rest of the text is
+//     searched with Two-Way (below), at most two compares a byte. 5000 "a"
+//     searched for 254 "a" and a "b": 7 us (7e05a92, Knuth-Morris-Pratt:
+//     10.5 us; the build before this one, which compared each place whole:
+//     109 us).
+//   - The passes: an automaton's state kept for each offset, each pass
+//     reading on from its match, the replacement's states copied when the
+//     replacement is read from the state it was last read from (see
+//     replaceByPasses). The three chains of 4 750 passes each of the
+//     declared lengths (a match sliding a byte a pass, a runaway, a chain
+//     stepping back a byte a pass) take 0.32 to 0.37 ms, against 6.2 ms for
+//     7e05a92 (which looked back and read each pass's replacement again)
+//     and 164 ms for the build before this one (which compared up to 255
+//     bytes at each of the places it looked back at).
+//   - WORST_FOUND
+//
+// Measured before (bench/bench_repsub, interleaved with the build of
+// 7e05a92 in one run, medians of 7):
 //   - Kept, the one sweep: without it, ";" -> ", " over 500 bytes takes 2.5
 //     times as long, "moscow" -> "Kyiv" 1.3 times.
 //   - Kept, one byte for one: without it, "a" -> "a" over 500 bytes of "a"
 //     takes 230 times as long (a pass, or a piece of the sweep, per byte).
-//   - Kept, the bytes a splice has just written read one at a time: read
-//     as blocks, "ab" removed 250 times from 500 bytes takes 1.1 to 1.3
-//     times as long (the reads wait for the writes).
-//   - Dropped, Knuth-Morris-Pratt's border table (7e05a92), which kept every
-//     search linear. Without it a place where a long search text agrees for
-//     a long way costs up to one block compare per sixteen bytes of it:
-//     5000 "a" searched for 254 "a" and a "b" take 134 us against 12 us,
-//     the worst a call of the declared lengths (text 5000, search 255) can
-//     cost; the table took working memory and a second matching loop.
 //   - Dropped, a finder of its own for search texts of 2 to 16 bytes,
 //     memchr for a first byte of one form, two blocks per loop step, copies
 //     of up to 128 bytes by hand instead of memcpy, and searches across
@@ -160,18 +170,28 @@ class Automaton {
 public:
     // The table's size in bytes.
     static std::size_t tableSize(Bytes search) noexcept {
-        return (search.size() + 1) * classCount(search) * sizeof(State);
+        return (search.size() + 1) * (std::size_t{1} << rowShift(search)) * sizeof(State);
     }
     Automaton(Bytes search, State* table) noexcept;
     State step(State state, char c) const noexcept {
-        return table_[state * classes_ + classOf_[static_cast<unsigned char>(c)]];
+        return table_[(std::size_t{state} << shift_) | classOf_[static_cast<unsigned char>(c)]];
     }
 
 private:
+    // A row holds a power of two of entries, at least one for each class:
+    // a state's row is found by a shift, not a multiplication, which is
+    // most of the time a byte takes.
+    static unsigned rowShift(Bytes search) noexcept {
+        const std::size_t classes = classCount(search);
+        unsigned shift = 0;
+        while ((std::size_t{1} << shift) < classes) ++shift;
+        return shift;
+    }
     static std::size_t classCount(Bytes search) noexcept;
 
     State* table_;
     std::size_t classes_ = 1;
+    unsigned shift_;
     std::size_t classOf_[256];
 };
 
@@ -188,7 +208,7 @@ std::size_t Automaton<State>::classCount(Bytes search) noexcept {
 }
 
 template <typename State>
-Automaton<State>::Automaton(Bytes search, State* table) noexcept : table_(table) {
+Automaton<State>::Automaton(Bytes search, State* table) noexcept : table_(table), shift_(rowShift(search)) {
     std::size_t classOfFolded[256] = {};
     for (char c : search) {
         const auto folded = static_cast<unsigned char>(foldLatinUpper(c));
@@ -199,15 +219,15 @@ Automaton<State>::Automaton(Bytes search, State* table) noexcept : table_(table)
     // Knuth, Morris and Pratt's construction: state j behaves as the state
     // of its longest border (`border`) but for the byte that extends it.
     const std::size_t m = search.size();
+    const auto row = [&](std::size_t state) { return table_ + (state << shift_); };
     std::memset(table_, 0, classes_ * sizeof(State));
     table_[classAt(0)] = 1;
     std::size_t border = 0;
     for (std::size_t j = 1; j <= m; ++j) {
-        State* row = table_ + j * classes_;
-        std::memcpy(row, table_ + border * classes_, classes_ * sizeof(State));
+        std::memcpy(row(j), row(border), classes_ * sizeof(State));
         if (j == m) break;
-        border = table_[border * classes_ + classAt(j)];
-        row[classAt(j)] = static_cast<State>(j + 1);
+        border = row(border)[classAt(j)];
+        row(j)[classAt(j)] = static_cast<State>(j + 1);
     }
 }
 
@@ -386,6 +406,12 @@ std::size_t Finder::next(Bytes s, std::size_t from) const noexcept {
         for (std::uint32_t starts = startsIn(s.data() + i); starts != 0; starts &= starts - 1) {
             const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(starts));
             if (at > last) return Bytes::npos;
+            // A place within sixteen bytes of the end holds a search text of
+            // fewer than sixteen bytes, compared byte by byte.
+            if (at + kBlock > s.size()) {
+                if (matchesAt(s, at)) return at;
+                continue;
+            }
             if (!headAgrees(s, at)) continue;
             if (search_.size() <= kBlock || restAgrees(s, at)) return at;
             return fallOver(s, at + 1);
