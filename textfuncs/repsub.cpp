@@ -40,19 +40,31 @@ namespace {
 //     a time, each compared sixteen bytes at a time; once a place agrees
 //     past its first sixteen bytes and yet fails, the rest of the text is
 //     searched with Two-Way (below), at most two compares a byte. 5000 "a"
-//     searched for 254 "a" and a "b": 7 us (7e05a92, Knuth-Morris-Pratt:
+//     searched for 254 "a" and a "b": 5.5 us (7e05a92, Knuth-Morris-Pratt:
 //     10.5 us; the build before this one, which compared each place whole:
-//     109 us).
+//     109 us); "ab" 127 times and a "c" in "ab" 2500 times: 5.2 us (7.8,
+//     56).
 //   - The passes: an automaton's state kept for each offset, each pass
 //     reading on from its match, the replacement's states copied when the
 //     replacement is read from the state it was last read from (see
 //     replaceByPasses). The three chains of 4 750 passes each of the
 //     declared lengths (a match sliding a byte a pass, a runaway, a chain
-//     stepping back a byte a pass) take 0.32 to 0.37 ms, against 6.2 ms for
+//     stepping back a byte a pass) take 0.38 to 0.43 ms, against 6.2 ms for
 //     7e05a92 (which looked back and read each pass's replacement again)
 //     and 164 ms for the build before this one (which compared up to 255
 //     bytes at each of the places it looked back at).
-//   - WORST_FOUND
+//   - The slowest call the search harness found (bench/repsub_worst.cpp:
+//     the families over their lengths, random texts over two and three
+//     letters, then small changes kept while they made it slower): 2.9 ms,
+//     45 700 times a 5000-byte memcpy. Its search text is 255 random "a"
+//     and "b", its replacement an "a" and the search text's first 254
+//     bytes (the match moves on a byte when the next byte of the text
+//     allows it), its text the search text twice, 149 "a" and 4 341
+//     random "a" and "b": 4 054 passes, most of which read the replacement
+//     from a state not seen the pass before, and then the rest of the
+//     replacement before it. 7e05a92 takes 3.2 ms on it, the build before
+//     this one 2.1 ms (its compares fail within a block at most places of
+//     such a text; its worst is the chains above).
 //
 // Measured before (bench/bench_repsub, interleaved with the build of
 // 7e05a92 in one run, medians of 7):
