@@ -82,8 +82,15 @@ constexpr intptr_t kOutOfMemory = 335544430;
 // - the messages are described to the server through a status that reports
 //   its errors instead of raising them, for the same reason.
 // The module then raises nothing, anywhere: a call allocates nothing (its
-// areas are on its stack), and the only allocation is the function object,
-// made once per statement's function by newItem.
+// areas are on its stack; RepSub borrows from the heap only beyond 16 KB of
+// working memory and gives the empty text without it), and the only
+// allocation is the function object, made once per statement's function by
+// newItem. What is left is the server's own: its UDR engine keeps the
+// function objects of each attachment and the messages of each call in its
+// own memory, and a failure there raises the server's exception in the
+// server's code, which this module never sees and cannot prevent.
+// Registration at load takes no memory and reports through a status that
+// raises nothing (FactoryRegistration::finish).
 template <typename T>
 class FunctionFactory : public Firebird::IUdrFunctionFactoryImpl<FunctionFactory<T>, Firebird::ThrowStatusWrapper> {
 public:

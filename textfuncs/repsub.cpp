@@ -758,7 +758,7 @@ void replaceAll(Bytes text, Bytes search, Bytes replacement, ResultArea& out, Sc
     // C library makes for the thread, or it ends the process.
     const std::unique_ptr<void, decltype(&std::free)> borrowed(needed > scratch.size ? std::malloc(needed) : nullptr,
                                                                &std::free);
-    if (needed > scratch.size && !borrowed) return unchanged();
+    if (needed > scratch.size && !borrowed) return out.clear();  // as a call whose area cannot be had
     unsigned char* memory = borrowed ? static_cast<unsigned char*>(borrowed.get()) : scratch.data;
     char* area = out.tail();
     if (!inResultArea) {
