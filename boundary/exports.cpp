@@ -1,5 +1,5 @@
 // The exported entry points: a thin layer that reads the host's arguments,
-// lends each call its thread-local result area and returns its address.
+// lends each call its thread's result area and returns its address.
 //
 // Declared in SQL by sql/declare_sanvel.sql, for example (word for word):
 //   DECLARE EXTERNAL FUNCTION GETFIO
@@ -13,6 +13,7 @@
 
 #include "boundary/flags.h"
 #include "boundary/result_area.h"
+#include "boundary/thread_areas.h"
 #include "dates/age.h"
 #include "person/brigada.h"
 #include "person/fio.h"
@@ -24,27 +25,11 @@ namespace {
 
 using namespace sanvel;
 
-// One area per function per thread: two calls in progress never share one,
-// and nothing is allocated that the server would have to free. The server
-// copies a result before the same thread calls the function again; a
-// program that passes a result straight back in is answered too (below).
-template <std::size_t Capacity>
-struct Area {
-    char bytes[Capacity + 1];
-
-    // One unsigned comparison and no branch: an address below the area
-    // wraps round to an offset far past its end.
-    bool holds(const char* text) const noexcept {
-        return reinterpret_cast<std::uintptr_t>(text) - reinterpret_cast<std::uintptr_t>(bytes) < sizeof bytes;
-    }
-};
-
-thread_local Area<kLowerCapacity> lowerArea;
-thread_local Area<kRepSubCapacity> repSubArea;
-thread_local Area<kPalataCapacity> palataArea;
-thread_local Area<kBrigadaCapacity> brigadaArea;
-thread_local Area<kAgeStrCapacity> ageStrArea;
-thread_local Area<kFioCapacity> fioArea;
+// One area per function per thread (boundary/thread_areas.h): two calls in
+// progress never share one, and nothing is allocated that the server would
+// have to free. The server copies a result before the same thread calls the
+// function again; a program that passes a result straight back in is
+// answered too (below).
 
 // A function's earlier result passed back in (Lower(Lower(x)), or a text
 // inside it) lies in the area this call is about to overwrite. The texts are
@@ -81,12 +66,18 @@ struct alignas(8) RepSubScratch {
 
 std::int16_t readSmallInteger(const std::int16_t* value) noexcept { return value == nullptr ? 0 : *value; }
 
-// Runs a core function into the area, once its text arguments, all read
-// already, have been copied out of it where they lay there; `compute` reads
-// them from `texts`. The core functions are noexcept and raise nothing: a
-// throw would end the process there, so there is nothing to catch here.
+// Runs a core function into the thread's area `which`, once its text
+// arguments, all read already, have been copied out of it where they lay
+// there; `compute` reads them from `texts`. A thread whose areas cannot be
+// had (the heap is full) gets the empty text. The core functions are
+// noexcept and raise nothing: a throw would end the process there, so there
+// is nothing to catch here.
 template <std::size_t Capacity, std::size_t N, typename Compute>
-const char* intoArea(Area<Capacity>& area, Bytes (&texts)[N], Compute compute) noexcept {
+const char* intoArea(Area<Capacity> ThreadAreas::*which, Bytes (&texts)[N], Compute compute) noexcept {
+    ThreadAreas* const areas = threadAreas();
+    if (areas == nullptr) [[unlikely]]
+        return "";
+    Area<Capacity>& area = areas->*which;
     const OwnResultsCopied own(area, texts);
     ResultArea out(area.bytes, Capacity);
     compute(out);
@@ -99,13 +90,13 @@ extern "C" {
 
 const char* SANVEL_CALL Lower(const char* text) noexcept {
     Bytes texts[] = {readTextPrefix(text, kLowerCapacity)};
-    return intoArea(lowerArea, texts, [&](ResultArea& out) { lower(texts[0], out); });
+    return intoArea(&ThreadAreas::lower, texts, [&](ResultArea& out) { lower(texts[0], out); });
 }
 
 const char* SANVEL_CALL RepSub(const char* text, const char* search, const char* replacement) noexcept {
     Bytes texts[] = {readText(text), readText(search), readText(replacement)};
     RepSubScratch repSubScratch;
-    return intoArea(repSubArea, texts, [&](ResultArea& out) {
+    return intoArea(&ThreadAreas::repSub, texts, [&](ResultArea& out) {
         replaceAll(texts[0], texts[1], texts[2], out, Scratch{repSubScratch.bytes, sizeof repSubScratch.bytes});
     });
 }
@@ -113,7 +104,7 @@ const char* SANVEL_CALL RepSub(const char* text, const char* search, const char*
 const char* SANVEL_CALL GetPalata(const char* list, const std::int16_t* item) noexcept {
     Bytes texts[] = {readText(list)};
     const std::int16_t n = readSmallInteger(item);
-    return intoArea(palataArea, texts, [&](ResultArea& out) { listItem(texts[0], n, out); });
+    return intoArea(&ThreadAreas::palata, texts, [&](ResultArea& out) { listItem(texts[0], n, out); });
 }
 
 const char* SANVEL_CALL GetHBS(const std::int16_t* flag) noexcept { return flagSign(readSmallInteger(flag)); }
@@ -126,12 +117,12 @@ const char* SANVEL_CALL GetBrigada(const char* member1, const char* member2, con
     const std::size_t limit = n < 1 ? 1 : (static_cast<std::size_t>(n) < kBrigadaCapacity ? n : kBrigadaCapacity);
     Bytes members[kBrigadaMembers] = {readTextPrefix(member1, limit), readTextPrefix(member2, limit),
                                       readTextPrefix(member3, limit), readTextPrefix(member4, limit)};
-    return intoArea(brigadaArea, members, [&](ResultArea& out) { rosterLine(members, n, out); });
+    return intoArea(&ThreadAreas::brigada, members, [&](ResultArea& out) { rosterLine(members, n, out); });
 }
 
 const char* SANVEL_CALL GetAgeStr(const char* birth, const char* reference) noexcept {
     Bytes dates[] = {readTextPrefix(birth, kDateFieldsLength), readTextPrefix(reference, kDateFieldsLength)};
-    return intoArea(ageStrArea, dates, [&](ResultArea& out) { ageText(dates[0], dates[1], out); });
+    return intoArea(&ThreadAreas::ageStr, dates, [&](ResultArea& out) { ageText(dates[0], dates[1], out); });
 }
 
 std::int32_t SANVEL_CALL GetAge(const char* birth, const char* reference) noexcept {
@@ -140,7 +131,7 @@ std::int32_t SANVEL_CALL GetAge(const char* birth, const char* reference) noexce
 
 const char* SANVEL_CALL GetFio(const char* fullName) noexcept {
     Bytes texts[] = {readText(fullName)};
-    return intoArea(fioArea, texts, [&](ResultArea& out) { surnameWithInitials(texts[0], out); });
+    return intoArea(&ThreadAreas::fio, texts, [&](ResultArea& out) { surnameWithInitials(texts[0], out); });
 }
 
 const char* SANVEL_CALL GetAlias(const char* name, const char* alias) noexcept {

@@ -11,6 +11,8 @@
 #define FB_UDR_STATUS_TYPE ::Firebird::ThrowStatusWrapper
 #include <firebird/UdrCppEngine.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "boundary/flags.h"
@@ -62,15 +64,88 @@ struct alignas(8) RepSubScratch {
     unsigned char bytes[16 * 1024];
 };
 
+// The server's code for "unable to allocate memory from operating system"
+// (isc_virmemexh).
+constexpr intptr_t kOutOfMemory = 335544430;
+
+// Each function's factory, in place of the framework's (FB_UDR_BEGIN_FUNCTION):
+// - registered at load through a node of its own, where the framework's
+//   takes one from the heap and never gives it back (every load of the
+//   module leaked them);
+// - a function object the heap cannot give fails its statement with the
+//   server's out-of-memory error, where the framework's raises bad_alloc
+//   (and even nothrow new raises and catches it inside the C++ run-time):
+//   the first exception a thread raises in this module needs memory of that
+//   thread (the C++ run-time's, linked in, in storage the C library makes
+//   at the thread's first use), and with the heap full the C library ends
+//   the process there;
+// - the messages are described to the server through a status that reports
+//   its errors instead of raising them, for the same reason.
+// The module then raises nothing, anywhere: a call allocates nothing (its
+// areas are on its stack; RepSub borrows from the heap only beyond 16 KB of
+// working memory and gives the empty text without it), and the only
+// allocation is the function object, made once per statement's function by
+// newItem. What is left is the server's own: its UDR engine keeps the
+// function objects of each attachment and the messages of each call in its
+// own memory, and a failure there raises the server's exception in the
+// server's code, which this module never sees and cannot prevent.
+// Registration at load takes no memory and reports through a status that
+// raises nothing (FactoryRegistration::finish).
+template <typename T>
+class FunctionFactory : public Firebird::IUdrFunctionFactoryImpl<FunctionFactory<T>, Firebird::ThrowStatusWrapper> {
+public:
+    explicit FunctionFactory(const char* name) noexcept {
+        node_.name = name;
+        node_.factory = this;
+        node_.next = Firebird::Udr::regFunctions;
+        Firebird::Udr::regFunctions = &node_;
+    }
+
+    void dispose() {}  // static, as the framework's
+
+    void setup(Firebird::ThrowStatusWrapper* status, Firebird::IExternalContext*, Firebird::IRoutineMetadata*,
+               Firebird::IMetadataBuilder* in, Firebird::IMetadataBuilder* out) {
+        Firebird::CheckStatusWrapper reported(status);
+        T::InMessage::setup(&reported, in);
+        T::OutMessage::setup(&reported, out);
+    }
+
+    Firebird::IExternalFunction* newItem(Firebird::ThrowStatusWrapper* status, Firebird::IExternalContext* context,
+                                         Firebird::IRoutineMetadata* metadata) {
+        T* item = new T(status, context, metadata);  // T's own operator new: nullptr when the heap is full
+        if (item == nullptr) {
+            const intptr_t errors[] = {isc_arg_gds, kOutOfMemory, isc_arg_end};
+            status->setErrors(errors);
+        }
+        return item;
+    }
+
+private:
+    Firebird::Udr::RegistrationNode<Firebird::IUdrFunctionFactory> node_{};
+};
+
 }  // namespace
+
+// FB_UDR_BEGIN_FUNCTION with the factory above, and the messages described
+// through a status that reports its errors (MESSAGE).
+#define BEGIN_FUNCTION(name)                                                \
+    namespace Func##name {                                                  \
+    class Impl;                                                             \
+    FunctionFactory<Impl> factory(#name);                                   \
+    class Impl : public ::Firebird::Udr::Function<Impl, FB_UDR_STATUS_TYPE> { \
+    public:                                                                 \
+        static void* operator new(std::size_t size) noexcept { return std::malloc(size); } \
+        static void operator delete(void* item) noexcept { std::free(item); }             \
+        FB__UDR_COMMON_IMPL
+#define MESSAGE(name, fields) FB_MESSAGE(name, ::Firebird::CheckStatusWrapper, fields)
 
 // CREATE OR ALTER FUNCTION LOWER1251 (
 //     TEXT VARCHAR(200) CHARACTER SET WIN1251)
 //     RETURNS VARCHAR(200) CHARACTER SET WIN1251
 //     EXTERNAL NAME 'sanvel_udr!Lower' ENGINE UDR;
-FB_UDR_BEGIN_FUNCTION(Lower)
-    FB_UDR_MESSAGE(InMessage, (FB_INTL_VARCHAR(200, kWin1251), text));
-    FB_UDR_MESSAGE(OutMessage, (FB_INTL_VARCHAR(200, kWin1251), result));
+BEGIN_FUNCTION(Lower)
+    MESSAGE(InMessage, (FB_INTL_VARCHAR(200, kWin1251), text));
+    MESSAGE(OutMessage, (FB_INTL_VARCHAR(200, kWin1251), result));
     FB_UDR_EXECUTE_FUNCTION {
         computeText<kLowerCapacity>(out->result, out->resultNull,
                                     [&](ResultArea& area) { lower(textOf(in->text, in->textNull), area); });
@@ -83,11 +158,11 @@ FB_UDR_END_FUNCTION
 //     REPLACEMENT VARCHAR(255) CHARACTER SET WIN1251)
 //     RETURNS VARCHAR(5000) CHARACTER SET WIN1251
 //     EXTERNAL NAME 'sanvel_udr!RepSub' ENGINE UDR;
-FB_UDR_BEGIN_FUNCTION(RepSub)
-    FB_UDR_MESSAGE(InMessage, (FB_INTL_VARCHAR(5000, kWin1251), text)
+BEGIN_FUNCTION(RepSub)
+    MESSAGE(InMessage, (FB_INTL_VARCHAR(5000, kWin1251), text)
                               (FB_INTL_VARCHAR(255, kWin1251), search)
                               (FB_INTL_VARCHAR(255, kWin1251), replacement));
-    FB_UDR_MESSAGE(OutMessage, (FB_INTL_VARCHAR(5000, kWin1251), result));
+    MESSAGE(OutMessage, (FB_INTL_VARCHAR(5000, kWin1251), result));
     FB_UDR_EXECUTE_FUNCTION {
         RepSubScratch repSubScratch;
         computeText<kRepSubCapacity>(out->result, out->resultNull, [&](ResultArea& area) {
@@ -103,9 +178,9 @@ FB_UDR_END_FUNCTION
 //     ITEM SMALLINT)
 //     RETURNS VARCHAR(30) CHARACTER SET WIN1251
 //     EXTERNAL NAME 'sanvel_udr!GetPalata' ENGINE UDR;
-FB_UDR_BEGIN_FUNCTION(GetPalata)
-    FB_UDR_MESSAGE(InMessage, (FB_INTL_VARCHAR(4000, kWin1251), list)(FB_SMALLINT, item));
-    FB_UDR_MESSAGE(OutMessage, (FB_INTL_VARCHAR(30, kWin1251), result));
+BEGIN_FUNCTION(GetPalata)
+    MESSAGE(InMessage, (FB_INTL_VARCHAR(4000, kWin1251), list)(FB_SMALLINT, item));
+    MESSAGE(OutMessage, (FB_INTL_VARCHAR(30, kWin1251), result));
     FB_UDR_EXECUTE_FUNCTION {
         computeText<kPalataItemLimit>(out->result, out->resultNull, [&](ResultArea& area) {
             listItem(textOf(in->list, in->listNull), numberOf(in->item, in->itemNull), area);
@@ -117,9 +192,9 @@ FB_UDR_END_FUNCTION
 //     FLAG SMALLINT)
 //     RETURNS VARCHAR(1) CHARACTER SET WIN1251
 //     EXTERNAL NAME 'sanvel_udr!GetHBS' ENGINE UDR;
-FB_UDR_BEGIN_FUNCTION(GetHBS)
-    FB_UDR_MESSAGE(InMessage, (FB_SMALLINT, flag));
-    FB_UDR_MESSAGE(OutMessage, (FB_INTL_VARCHAR(1, kWin1251), result));
+BEGIN_FUNCTION(GetHBS)
+    MESSAGE(InMessage, (FB_SMALLINT, flag));
+    MESSAGE(OutMessage, (FB_INTL_VARCHAR(1, kWin1251), result));
     FB_UDR_EXECUTE_FUNCTION {
         setText(out->result, out->resultNull, flagSign(numberOf(in->flag, in->flagNull)));
     }
@@ -133,13 +208,13 @@ FB_UDR_END_FUNCTION
 //     PREFIX SMALLINT)
 //     RETURNS VARCHAR(200) CHARACTER SET WIN1251
 //     EXTERNAL NAME 'sanvel_udr!GetBrigada' ENGINE UDR;
-FB_UDR_BEGIN_FUNCTION(GetBrigada)
-    FB_UDR_MESSAGE(InMessage, (FB_INTL_VARCHAR(200, kWin1251), member1)
+BEGIN_FUNCTION(GetBrigada)
+    MESSAGE(InMessage, (FB_INTL_VARCHAR(200, kWin1251), member1)
                               (FB_INTL_VARCHAR(200, kWin1251), member2)
                               (FB_INTL_VARCHAR(200, kWin1251), member3)
                               (FB_INTL_VARCHAR(200, kWin1251), member4)
                               (FB_SMALLINT, prefix));
-    FB_UDR_MESSAGE(OutMessage, (FB_INTL_VARCHAR(200, kWin1251), result));
+    MESSAGE(OutMessage, (FB_INTL_VARCHAR(200, kWin1251), result));
     FB_UDR_EXECUTE_FUNCTION {
         const Bytes members[kBrigadaMembers] = {textOf(in->member1, in->member1Null), textOf(in->member2, in->member2Null),
                                                 textOf(in->member3, in->member3Null), textOf(in->member4, in->member4Null)};
@@ -154,10 +229,10 @@ FB_UDR_END_FUNCTION
 //     REFERENCE VARCHAR(64) CHARACTER SET WIN1251)
 //     RETURNS VARCHAR(3) CHARACTER SET WIN1251
 //     EXTERNAL NAME 'sanvel_udr!GetAgeStr' ENGINE UDR;
-FB_UDR_BEGIN_FUNCTION(GetAgeStr)
-    FB_UDR_MESSAGE(InMessage, (FB_INTL_VARCHAR(64, kWin1251), birth)
+BEGIN_FUNCTION(GetAgeStr)
+    MESSAGE(InMessage, (FB_INTL_VARCHAR(64, kWin1251), birth)
                               (FB_INTL_VARCHAR(64, kWin1251), reference));
-    FB_UDR_MESSAGE(OutMessage, (FB_INTL_VARCHAR(3, kWin1251), result));
+    MESSAGE(OutMessage, (FB_INTL_VARCHAR(3, kWin1251), result));
     FB_UDR_EXECUTE_FUNCTION {
         computeText<kAgeStrCapacity>(out->result, out->resultNull, [&](ResultArea& area) {
             ageText(textOf(in->birth, in->birthNull), textOf(in->reference, in->referenceNull), area);
@@ -170,10 +245,10 @@ FB_UDR_END_FUNCTION
 //     REFERENCE VARCHAR(64) CHARACTER SET WIN1251)
 //     RETURNS INTEGER
 //     EXTERNAL NAME 'sanvel_udr!GetAge' ENGINE UDR;
-FB_UDR_BEGIN_FUNCTION(GetAge)
-    FB_UDR_MESSAGE(InMessage, (FB_INTL_VARCHAR(64, kWin1251), birth)
+BEGIN_FUNCTION(GetAge)
+    MESSAGE(InMessage, (FB_INTL_VARCHAR(64, kWin1251), birth)
                               (FB_INTL_VARCHAR(64, kWin1251), reference));
-    FB_UDR_MESSAGE(OutMessage, (FB_INTEGER, result));
+    MESSAGE(OutMessage, (FB_INTEGER, result));
     FB_UDR_EXECUTE_FUNCTION {
         out->result = age(textOf(in->birth, in->birthNull), textOf(in->reference, in->referenceNull));
         out->resultNull = FB_FALSE;
@@ -184,9 +259,9 @@ FB_UDR_END_FUNCTION
 //     FULL_NAME VARCHAR(250) CHARACTER SET WIN1251)
 //     RETURNS VARCHAR(200) CHARACTER SET WIN1251
 //     EXTERNAL NAME 'sanvel_udr!GetFio' ENGINE UDR;
-FB_UDR_BEGIN_FUNCTION(GetFio)
-    FB_UDR_MESSAGE(InMessage, (FB_INTL_VARCHAR(250, kWin1251), fullName));
-    FB_UDR_MESSAGE(OutMessage, (FB_INTL_VARCHAR(200, kWin1251), result));
+BEGIN_FUNCTION(GetFio)
+    MESSAGE(InMessage, (FB_INTL_VARCHAR(250, kWin1251), fullName));
+    MESSAGE(OutMessage, (FB_INTL_VARCHAR(200, kWin1251), result));
     FB_UDR_EXECUTE_FUNCTION {
         computeText<kFioCapacity>(out->result, out->resultNull, [&](ResultArea& area) {
             surnameWithInitials(textOf(in->fullName, in->fullNameNull), area);
@@ -199,10 +274,10 @@ FB_UDR_END_FUNCTION
 //     ALIAS VARCHAR(250) CHARACTER SET WIN1251)
 //     RETURNS VARCHAR(250) CHARACTER SET WIN1251
 //     EXTERNAL NAME 'sanvel_udr!GetAlias' ENGINE UDR;
-FB_UDR_BEGIN_FUNCTION(GetAlias)
-    FB_UDR_MESSAGE(InMessage, (FB_INTL_VARCHAR(250, kWin1251), name)
+BEGIN_FUNCTION(GetAlias)
+    MESSAGE(InMessage, (FB_INTL_VARCHAR(250, kWin1251), name)
                               (FB_INTL_VARCHAR(250, kWin1251), alias));
-    FB_UDR_MESSAGE(OutMessage, (FB_INTL_VARCHAR(250, kWin1251), result));
+    MESSAGE(OutMessage, (FB_INTL_VARCHAR(250, kWin1251), result));
     FB_UDR_EXECUTE_FUNCTION {
         const Bytes alias = textOf(in->alias, in->aliasNull);
         setText(out->result, out->resultNull, alias.empty() ? textOf(in->name, in->nameNull) : alias);

@@ -14,12 +14,7 @@
 
 namespace sanvel {
 
-// A test-only build (tests/compare) cuts at another length, so that the
-// comparison tool's test sees exactly the calls this rule decides differ.
-#ifndef SANVEL_PALATA_ITEM_LIMIT
-#define SANVEL_PALATA_ITEM_LIMIT 30
-#endif
-inline constexpr Count kPalataItemLimit = SANVEL_PALATA_ITEM_LIMIT;
+inline constexpr Count kPalataItemLimit = 30;
 
 void listItem(Bytes list, std::int16_t item, ResultArea& out) noexcept;
 

@@ -2,6 +2,8 @@
 # Builds the libFuzzer target (clang, AddressSanitizer, UndefinedBehavior-
 # Sanitizer) and runs it for a bounded time from the seed corpus in
 # tests/fuzz/corpus; new inputs go to a working corpus in the build folder.
+# Inputs of up to 5600 bytes hold a text of the declared 5000 characters with
+# a search text and a replacement of 255 each.
 #   scripts/fuzz.sh                 about a minute (as in CI)
 #   scripts/fuzz.sh 1800 4          half an hour on each of 4 workers
 # A crash or a broken contract leaves its input as build/fuzz/crash-*; add
@@ -20,7 +22,7 @@ mkdir -p "$corpus"
 cp -n "$here"/tests/fuzz/corpus/* "$corpus/"
 cd "$build"
 if [ "$workers" -gt 1 ]; then
-    ./tests/fuzz/sanvel_fuzz -fork="$workers" -max_total_time="$seconds" -print_final_stats=1 "$corpus"
+    ./tests/fuzz/sanvel_fuzz -fork="$workers" -max_len=5600 -max_total_time="$seconds" -print_final_stats=1 "$corpus"
 else
-    ./tests/fuzz/sanvel_fuzz -max_total_time="$seconds" -print_final_stats=1 "$corpus"
+    ./tests/fuzz/sanvel_fuzz -max_len=5600 -max_total_time="$seconds" -print_final_stats=1 "$corpus"
 fi

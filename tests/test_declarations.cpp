@@ -88,11 +88,11 @@ struct UdrFunction {
 
 std::map<std::string, UdrFunction> udrFunctions(const std::string& module) {
     std::map<std::string, UdrFunction> found;
-    const std::regex block(R"(((?://[^\n]*\n)*)FB_UDR_BEGIN_FUNCTION\((\w+)\)([\s\S]*?)FB_UDR_END_FUNCTION)");
+    const std::regex block(R"((?:^|\n)((?://[^\n]*\n)*)BEGIN_FUNCTION\((\w+)\)([\s\S]*?)FB_UDR_END_FUNCTION)");
     for (std::sregex_iterator at(module.begin(), module.end(), block), end; at != end; ++at) {
         const std::smatch& m = *at;
         const std::string body = m[3];
-        const std::size_t out = body.find("FB_UDR_MESSAGE(OutMessage");
+        const std::size_t out = body.find("MESSAGE(OutMessage");
         const std::size_t execute = body.find("FB_UDR_EXECUTE_FUNCTION");
         UdrFunction f{kindsIn(body.substr(0, out), kMessageKind), kindsIn(body.substr(out, execute - out), kMessageKind),
                       std::regex_replace(m[1].str(), std::regex(R"((^|\n)// ?)"), "$1")};

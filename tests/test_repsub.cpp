@@ -214,6 +214,78 @@ TEST(RepSub, SearchTextsLongerThanABlockAgreeWithTheLiteralPasses) {
     }
 }
 
+// Search texts of 17 to 255 bytes over two or three letters, in texts made
+// of pieces of them and runs of one letter: long partial matches at every
+// place (which the search answers without comparing the whole search text
+// at each), and replacements that make the next match one byte on, one
+// byte back or across their own edges, so that the passes chain, step back
+// past the first match and slide; the capacity makes runaways give up.
+TEST(RepSub, LongSearchTextsInChainsAgreeWithTheLiteralPasses) {
+    std::mt19937 random(seed() + 5);
+    const auto letters = [](std::size_t n, char c) { return std::string(n, c); };
+    const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+    constexpr std::size_t kCapacity = 400;
+    // The three chains and the near-miss at lengths around the automaton's
+    // limits, the shapes that cost most: sliding, runaway, stepping back.
+    for (std::size_t m : {17, 18, 40, 100, 254, 255}) {
+        const std::string search = letters(m - 1, 'a') + "b";
+        const std::string cases[][3] = {
+            {letters(m - 1, 'a') + letters(60, 'b'), search, letters(m, 'a')},
+            {search, search, letters(m, 'a') + "b"},
+            {letters(kCapacity - 1, 'A') + "b", search, letters(m - 2, 'a') + "bc"},
+            {letters(m + 30, 'a') + "b", search, letters(m - 2, 'a') + "bc"},
+            {letters(kCapacity, 'a'), search, "x"},
+            {letters(kCapacity, 'a') + search, search, ""},
+        };
+        for (const auto& c : cases)
+            ASSERT_TRUE(agreesWithThePasses(c[0], c[1], c[2], kCapacity + 300, Scratch{nullptr, 0})) << "m " << m;
+    }
+    const std::size_t count = caseCount("SANVEL_REPSUB_CASES", 20000) / 40;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string alphabet = i % 3 == 0 ? "ab" : (i % 3 == 1 ? "aAb" : "abc");
+        const auto draw = [&](std::size_t n) {
+            std::string t;
+            for (std::size_t k = 0; k < n; ++k) t += alphabet[pick(alphabet.size())];
+            return t;
+        };
+        // Periodic search texts (a piece repeated, one byte changed or added)
+        // and runs of "a" with a few other letters.
+        std::string search;
+        const std::size_t m = 17 + pick(i % 5 == 0 ? 239 : 60);
+        if (i % 2 == 0) {
+            const std::string piece = draw(1 + pick(4));
+            while (search.size() < m) search += piece;
+            search.resize(m);
+        } else {
+            search = letters(m, 'a');
+            for (std::size_t k = pick(3) + 1; k > 0; --k) search[pick(m)] = alphabet[pick(alphabet.size())];
+        }
+        if (pick(2) == 0) search[pick(m)] = alphabet[pick(alphabet.size())];
+        std::string replacement;
+        switch (pick(5)) {
+            case 0: replacement = search.substr(1) + draw(1 + pick(2)); break;
+            case 1: replacement = draw(1) + search.substr(0, m - 1 - pick(2)); break;
+            case 2: replacement = letters(m - 1 + pick(3), search[0]) + search.substr(m - 1); break;
+            case 3: replacement = search.substr(0, pick(m)); break;
+            default: replacement = draw(pick(m + 2)); break;
+        }
+        std::string text;
+        while (text.size() < 300) {
+            switch (pick(3)) {
+                case 0: text += search; break;
+                case 1: text += letters(pick(m + 2), search[0]); break;
+                default: {
+                    std::string near = search;
+                    near[pick(m)] ^= alphabet.size() > 2 && pick(2) ? 0x20 : 0x03;
+                    text += near;
+                }
+            }
+        }
+        ASSERT_TRUE(agreesWithThePasses(text, search, replacement, kCapacity, Scratch{nullptr, 0}))
+            << "case " << i;
+    }
+}
+
 // A replacement as long as the search text: the rewritten text takes the
 // whole of its working area, so the pieces that the passes move back and
 // forth overlap where they are moved from and to.

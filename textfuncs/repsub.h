@@ -26,9 +26,13 @@
 namespace sanvel {
 
 // Working memory the caller lends to a call; a call that needs more takes it
-// from the heap for the length of the call. The passes over a text of n
-// bytes need n + 1 bytes, or the capacity + 1 when the replacement is longer
-// than the search text, or 2n + 1 for a text longer than the result area.
+// from the heap for the length of the call, and gives the empty text when
+// the heap has none. The passes over a text of n bytes need about 2n bytes
+// (the capacity for n when the replacement is longer than the search text;
+// n more for a text longer than the result area), and a table of the search
+// text's length + 1 rows of a power of two at least its number of distinct
+// bytes (Latin case folded) + 1: 16 KB holds the passes of the declared
+// lengths for search texts of up to 15 distinct bytes.
 struct Scratch {
     unsigned char* data;
     std::size_t size;
