@@ -38,26 +38,18 @@ new_root() {
 snapshot() { (cd "$1" && find . | sort && find . -type f -exec cksum {} + | sort); }
 
 echo "-- the firebird.conf cases"
-cases=0
-while IFS= read -r line; do
-    case "$line" in '#'* | '') continue ;; esac
-    # Split by hand: read would merge the tabs around an empty field.
-    name=${line%%$'\t'*} line=${line#*$'\t'}
-    outcome=${line%%$'\t'*} line=${line#*$'\t'}
-    before=${line%%$'\t'*} after=${line#*$'\t'}
-    cases=$((cases + 1))
-    root="$work/case $cases"
-    printf '%b' "$before" | new_root "$root"
+# shellcheck source=tests/release/udfaccess_cases.sh
+source "$here/tests/release/udfaccess_cases.sh"
+one_case() {
+    local number=$1 name=$2 outcome=$3 before=$4 after=$5 root="$work/case $1" output
+    new_root "$root" < "$before"
     chmod 0640 "$root/firebird.conf"
-    [ "$after" = "=" ] && after=$before
-    printf '%b' "$before" > "$work/before"
-    printf '%b' "$after" > "$work/after"
     output=$(sh "$kit/install.sh" --allow-udf --root "$root" 2>&1) || failed "$name: install.sh --allow-udf: $output"
-    check "$name: firebird.conf as expected" cmp "$work/after" "$root/firebird.conf"
+    check "$name: firebird.conf as expected" cmp "$after" "$root/firebird.conf"
     check "$name: its mode kept" [ "$(stat -c %a "$root/firebird.conf")" = 640 ]
     case "$outcome" in
         changed)
-            check "$name: the file before kept as the backup" cmp -s "$work/before" "$root/firebird.conf.sanvel-backup"
+            check "$name: the file before kept as the backup" cmp -s "$before" "$root/firebird.conf.sanvel-backup"
             check "$name: the change said" grep -q 'UdfAccess now allows the UDF folder' <<<"$output"
             check "$name: the restart asked for" grep -q 'Restart the server for UdfAccess' <<<"$output" ;;
         allowed | full)
@@ -67,15 +59,15 @@ while IFS= read -r line; do
     [ "$outcome" = allowed ] && check "$name: said to allow UDF already" grep -q 'allows the UDF folder already' <<<"$output"
     [ "$outcome" = full ] && check "$name: Full said and left" grep -q 'says UdfAccess = Full.*left as it is' <<<"$output"
     output=$(sh "$kit/install.sh" --uninstall --root "$root" 2>&1) || failed "$name: --uninstall: $output"
-    check "$name: firebird.conf as before, after --uninstall" cmp "$work/before" "$root/firebird.conf"
+    check "$name: firebird.conf as before, after --uninstall" cmp "$before" "$root/firebird.conf"
     check "$name: no file of SANVEL left" [ -z "$(find "$root" -iname '*sanvel*')" ]
     if [ "$outcome" = changed ]; then
         check "$name: --uninstall asks for the restart" grep -q 'Restart the server for the earlier UdfAccess' <<<"$output"
     else
         check "$name: --uninstall asks for no restart" eval '! grep -q "Restart the server" <<<"$output"'
     fi
-done < "$here/tests/release/udfaccess_cases.txt"
-check "the case table was read" [ "$cases" -gt 0 ]
+}
+for_each_udfaccess_case "$work/cases" one_case
 
 echo "-- twice in a row"
 root=$work/twice
