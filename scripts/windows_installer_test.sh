@@ -18,7 +18,7 @@
 #   scripts/windows_installer_test.sh     after scripts/windows.sh
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-bash "$here/scripts/deps.sh" windows nsis
+bash "$here/scripts/deps.sh" windows nsis xvfb xdotool imagemagick locales
 build=${SANVEL_BUILD_DIR:-$here/build}
 export WINEDEBUG=-all
 # The installer speaks the language of the Windows it runs on: English here,
@@ -428,6 +428,76 @@ for number in "${!case_name[@]}"; do
     check "${case_name[$number]}: no SANVEL file left" [ -z "$(find "$drive/Cases/case $number" -iname '*sanvel*')" ]
 done
 "$wineserver" -k 2>/dev/null || true
+
+echo "== every page in English and in Russian, as screenshots (under Xvfb)"
+# For the eye: $work/screens/LANGUAGE-NN-PAGE.png; each must show a window.
+# More recorded servers than the list shows at once, so that it scrolls.
+{
+    printf 'REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Firebird Project\\Firebird Server\\Instances]\r\n'
+    for number in 3 4 5 6 7 8 9 10; do printf '"Case %s"="C:\\\\Cases\\\\case %s"\r\n' "$number" "$number"; done
+} > "$work/cases.reg"
+"$wine64" regedit /S "$(windows_path "$work/cases.reg")"
+"$wineserver" -w
+screens=$work/screens
+mkdir -p "$screens"
+# A Russian Windows: Wine takes its language from the C library's locale,
+# made here in a folder of the test's own.
+localedef -i ru_RU -f UTF-8 "$work/locale/ru_RU.UTF-8" 2>/dev/null || mkdir -p "$work/locale"
+exec 4< <(exec Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>&1 2>/dev/null)
+xvfb=$!
+read -r -t 30 display <&4 || display=""
+# shot NAME: once the screen shows something new and holds still, saved
+# as NAME.png; it must be new and show a window (more than a few colours).
+last_shot=""
+shot() {
+    local sum="" previous="" colours=0
+    for _ in $(seq 40); do
+        sleep 0.5
+        import -display ":$display" -window root "$screens/next.png" 2>/dev/null || continue
+        sum=$(md5sum < "$screens/next.png")
+        colours=$(convert "$screens/next.png" -format '%k' info: 2>/dev/null || echo 0)
+        [ "$sum" != "$last_shot" ] && [ "$sum" = "$previous" ] && [ "$colours" -gt 8 ] && break
+        previous=$sum
+    done
+    mv "$screens/next.png" "$screens/$1.png"
+    check "screenshot $1 shows a new window" test "$colours" -gt 8 -a "$sum" != "$last_shot"
+    last_shot=$sum
+}
+# The pages are centred on the 1024x768 screen: their buttons are where
+# they are in every language (Next 624,539; Cancel 709,539).
+click() { DISPLAY=":$display" xdotool mousemove "$1" "$2" click 1; }
+if [ -n "$display" ]; then
+    for language in en ru; do
+        locale=$([ "$language" = ru ] && echo ru_RU.UTF-8 || echo C.UTF-8)
+        DISPLAY=":$display" LOCPATH="$work/locale" LANG=$locale LC_ALL=$locale "$wine32" "$installer" </dev/null >/dev/null 2>&1 &
+        gui=$!
+        shot "$language-1-language"
+        click 517 432
+        shot "$language-2-welcome"
+        click 624 539
+        shot "$language-3-components"
+        # each component chosen in turn, with its description
+        for row in 2 3; do
+            click 500 $((348 + 16 * row))
+            shot "$language-3-components-$row"
+        done
+        click 624 539
+        shot "$language-4-servers"
+        click 624 539
+        shot "$language-5-directory"
+        # not Install: Cancel, and Yes to the question
+        click 709 539
+        shot "$language-6-cancel"
+        DISPLAY=":$display" xdotool key Return
+        wait "$gui" || true
+        "$wineserver" -k 2>/dev/null || true
+    done
+    kill "$xvfb" 2>/dev/null || true
+else
+    failed=$((failed + 1))
+    echo "FAILED: Xvfb did not start"
+fi
+check "the screenshots left nothing installed" lacks "$instdir"
 
 echo "Windows installer: $passed passed, $failed failed"
 exit $(( failed > 0 ))
