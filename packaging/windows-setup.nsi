@@ -975,14 +975,26 @@ Function RollBack
 FunctionEnd
 
 ; Whether the file at $0 (installed.ini key $2 of the server folder $R1)
-; may be replaced: "1" in $1 when there is none, or it is the one this
-; installer put there (its size and hash as recorded; a record of an
-; earlier installer without them is trusted); else "0", and it is named.
+; may be replaced by $R6: "1" in $1 when there is none, when it is the
+; one this installer put there (its size and hash as recorded; a record of
+; an earlier installer without them is trusted), or when it is $R6 byte
+; for byte already (a run stopped between its renames and its record);
+; else "0", and it is named.
 Function OursToReplace
   Push $3
   Push $4
   StrCpy $1 1
   ${If} ${FileExists} "$0"
+    Push $0
+    Call FileSum
+    Pop $3
+    Push $R6
+    Call FileSum
+    Pop $4
+    ${If} $3 == $4
+    ${AndIf} $3 != ""
+      Goto done
+    ${EndIf}
     StrCpy $1 0
     ReadINIStr $4 "$List" Servers Count
     ${If} $4 == ""
@@ -1018,6 +1030,7 @@ Function OursToReplace
       Call Report
     ${EndIf}
   ${EndIf}
+done:
   Pop $4
   Pop $3
 FunctionEnd
@@ -1097,6 +1110,7 @@ Function InstallIntoServer
   ${For} $R7 1 $R8
     ReadINIStr $0 "$Plan" "File$R7" Target
     ReadINIStr $2 "$Plan" "File$R7" Key
+    ReadINIStr $R6 "$Plan" "File$R7" Source
     ${If} $2 != Conf
       Call OursToReplace
       ${If} $1 != 1

@@ -390,6 +390,10 @@ lay_case() {
 for_each_udfaccess_case "$work/cases" lay_case
 # a read-only firebird.conf stays read-only
 chmod a-w "$drive/Cases/case 1/firebird.conf"
+# as a run stopped between its renames and its record leaves a server: this
+# installer's DLL in place, in no record; taken as its own, and recorded
+mkdir -p "$drive/Cases/case 3/plugins/udr"
+cp "$build/win-x64/sanvel_udr.dll" "$drive/Cases/case 3/plugins/udr/sanvel_udr.dll"
 setup "/S /LEGACY /ALLOWUDF$arguments"
 check "exit code 0" [ "$status" -eq 0 ]
 for number in "${!case_name[@]}"; do
@@ -426,6 +430,8 @@ for number in "${!case_name[@]}"; do
     check "${case_name[$number]}: firebird.conf as before, after the uninstall" \
         cmp "$work/cases/$number.before" "$drive/Cases/case $number/firebird.conf"
     check "${case_name[$number]}: no SANVEL file left" [ -z "$(find "$drive/Cases/case $number" -iname '*sanvel*')" ]
+    [ "$number" = 3 ] && check "${case_name[$number]}: the DLL an interrupted run left, taken and removed" \
+        lacks "$drive/Cases/case 3/plugins/udr/sanvel_udr.dll"
 done
 "$wineserver" -k 2>/dev/null || true
 
