@@ -16,6 +16,9 @@
 //   sanvel-setup-tool sum FILE
 //       prints "SIZE:HASH" (FNV-1a, 64 bits, in hex): whether a file is
 //       still the one that was installed. Exit code 1 when it cannot be read.
+//   sanvel-setup-tool machine FILE
+//       prints the architecture a PE file's header names: x86, x64, arm64 or
+//       "machine N". Exit code 1 when it is no PE file.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -76,6 +79,26 @@ bool listHasUdf(const std::string& list) {
             return true;
         if (end == std::string::npos) return false;
         start = end + 1;
+    }
+}
+
+unsigned little(const std::string& bytes, std::size_t at, int count) {
+    unsigned value = 0;
+    for (int i = count - 1; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+}
+
+// The architecture of a PE file ("" when it is none), from its header.
+std::string peMachine(const std::string& bytes) {
+    if (bytes.size() < 0x40 || bytes.compare(0, 2, "MZ") != 0) return "";
+    const std::size_t header = little(bytes, 0x3C, 4);
+    if (header > bytes.size() || bytes.size() - header < 6 || bytes.compare(header, 4, std::string("PE\0\0", 4)) != 0)
+        return "";
+    switch (const unsigned machine = little(bytes, header + 4, 2)) {
+        case 0x014C: return "x86";
+        case 0x8664: return "x64";
+        case 0xAA64: return "arm64";
+        default: return "machine " + std::to_string(machine);
     }
 }
 
@@ -202,6 +225,13 @@ int main(int argc, char** argv) {
                     static_cast<unsigned long long>(hash));
         return 0;
     }
-    std::puts("usage: sanvel-setup-tool allow-udf FIREBIRD.CONF NEW-FILE | sum FILE");
+    if (COMMAND_IS("machine") && argc == 3) {
+        std::string bytes;
+        const std::string machine = readFile(argv[2], bytes) ? peMachine(bytes) : "";
+        if (machine.empty()) return 1;
+        std::puts(machine.c_str());
+        return 0;
+    }
+    std::puts("usage: sanvel-setup-tool allow-udf FIREBIRD.CONF NEW-FILE | sum FILE | machine FILE");
     return 2;
 }

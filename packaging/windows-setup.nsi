@@ -1,26 +1,35 @@
 ; SANVEL's Windows installer (NSIS 3, Unicode; built by scripts/windows_setup.sh).
 ;
 ; It finds the Firebird servers that the Firebird installer recorded in the
-; registry (both views) plus one folder the administrator names, tells each
-; server's architecture from the PE header of its own fbclient.dll or server
-; executable, and installs the DLL of that architecture: sanvel_udr.dll into
-; plugins\udr by default, SANVEL.dll into UDF\ on request, and with consent
-; "UdfAccess = Restrict UDF" in firebird.conf (a backup beside it). The SQL
-; scripts and the guides go into its own folder with the uninstaller.
+; registry (both views) plus the folders the administrator names, tells each
+; server's architecture from its own firebird.exe, else its engine plugin
+; (fbclient.dll only where neither is there), and installs the DLL of that
+; architecture: sanvel_udr.dll into plugins\udr by default, SANVEL.dll into
+; UDF\ on request, and with consent UdfAccess allowing the UDF folder in
+; firebird.conf (a backup beside it), by the rule install.sh follows: a
+; Restrict list gets UDF, Full stays, None or no setting becomes Restrict UDF,
+; every other byte as it was. sanvel-setup-tool.exe (packaging/setup_tool.cpp)
+; does that byte work, the file sums and the PE headers. The SQL scripts and
+; the guides go into its own folder with the uninstaller.
 ;
 ; A server's files change all together or not at all: the new files are
 ; written beside the old ones (*.sanvel-new), then each old file is renamed
 ; aside (*.sanvel-old) and the new one into its place; a failed rename puts
 ; back what was moved. A DLL that a running server has loaded cannot be
 ; opened for writing: such a server is left as it is until it is stopped.
+; A file at a target that this installer did not put there (or that has
+; changed since) is not replaced.
 ;
-; installed.ini in the installer's folder lists what went into each server;
-; the uninstaller removes exactly that and puts back a firebird.conf it
-; changed, unless the file has changed since.
+; installed.ini in the installer's folder lists what went into each server,
+; with each file's size and hash; the uninstaller removes exactly the files
+; still so and puts back a firebird.conf it changed, unless the file has
+; changed since. One installer or uninstaller runs at a time (a named mutex).
 ;
-; Command line: /S silent, /LEGACY, /ALLOWUDF, /SERVER=folder (see the
-; README). Exit code 0: installed into every usable server; 2: a server was
-; left as it was (DLL in use, a file not written) or no server got SANVEL.
+; Command line: /S silent, /LEGACY, /ALLOWUDF, /SERVER=folder (several; see
+; the README). Exit code 0: installed into every server it was to; 2: a
+; server was left as it was, a named folder or a recorded server could not
+; be used (other than holding no Firebird 3.0 or newer), no server got
+; SANVEL, or an argument could not be used (nothing changed then).
 ;
 ; makensis -INPUTCHARSET UTF8 -DVERSION=x.y.z -DSTAGE=folder -DTOOL=file -DOUTFILE=setup.exe
 ; STAGE: x86\ and x64\ (both DLLs each), sql\, README.md, README.ru.md, INSTALL.txt,
@@ -37,10 +46,6 @@ Unicode true
 !define NEW ".sanvel-new"
 !define OLD ".sanvel-old"
 !define BACKUP ".sanvel-backup"
-; Comments written into firebird.conf, in English: the file is read in the
-; system's ANSI code page.
-!define CONF_WAS "SANVEL installer: the legacy functions from the UDF folder; it was"
-!define CONF_ADDED "SANVEL installer: the legacy functions from the UDF folder"
 
 Name "${PRODUCT} ${VERSION}"
 OutFile "${OUTFILE}"
@@ -285,64 +290,20 @@ FunctionEnd
 ; ---------------------------------------------------------------------------
 ; Finding the servers.
 
-; The architecture that a PE file's header names: x86, x64, arm64, or ""
-; when the file is no PE image.
+; The architecture that a PE file's header names: x86, x64, arm64,
+; "machine N", or "" when the file is no PE image (sanvel-setup-tool.exe).
 Function ReadMachine
   Exch $0
   Push $1
-  Push $2
-  Push $3
-  Push $4
-  Push $5
-  ClearErrors
-  FileOpen $1 "$0" r
-  StrCpy $0 ""
-  ${IfNot} ${Errors}
-    FileReadByte $1 $2
-    FileReadByte $1 $3
-    ${If} $2 = 77  ; "MZ"
-    ${AndIf} $3 = 90
-      FileSeek $1 0x3C SET
-      FileReadByte $1 $2
-      FileReadByte $1 $3
-      FileReadByte $1 $4
-      FileReadByte $1 $5
-      IntOp $3 $3 << 8
-      IntOp $4 $4 << 16
-      IntOp $5 $5 << 24
-      IntOp $2 $2 | $3
-      IntOp $2 $2 | $4
-      IntOp $2 $2 | $5
-      FileSeek $1 $2 SET
-      FileReadByte $1 $2
-      FileReadByte $1 $3
-      FileReadByte $1 $4
-      FileReadByte $1 $5
-      ${If} $2 = 80  ; "PE\0\0"
-      ${AndIf} $3 = 69
-      ${AndIf} $4 = 0
-      ${AndIf} $5 = 0
-        FileReadByte $1 $2
-        FileReadByte $1 $3
-        IntOp $3 $3 << 8
-        IntOp $2 $2 | $3
-        ${If} $2 = 0x014C
-          StrCpy $0 x86
-        ${ElseIf} $2 = 0x8664
-          StrCpy $0 x64
-        ${ElseIf} $2 = 0xAA64
-          StrCpy $0 arm64
-        ${Else}
-          StrCpy $0 "machine $2"
-        ${EndIf}
-      ${EndIf}
-    ${EndIf}
-    FileClose $1
+  nsExec::ExecToStack '"$PLUGINSDIR\sanvel-setup-tool.exe" machine "$0"'
+  Pop $1
+  Pop $0
+  ${If} $1 != 0
+    StrCpy $0 ""
   ${EndIf}
-  Pop $5
-  Pop $4
-  Pop $3
-  Pop $2
+  Push $0
+  Call TrimLine
+  Pop $0
   Pop $1
   Exch $0
 FunctionEnd
@@ -847,16 +808,26 @@ Function ${UN}FileSum
   Pop $0
   ${If} $1 != 0
     StrCpy $0 ""
-  ${Else}
-    ${Do}  ; the line end off
-      StrCpy $1 $0 1 -1
-      ${If} $1 != "$\n"
-      ${AndIf} $1 != "$\r"
-        ${Break}
-      ${EndIf}
-      StrCpy $0 $0 -1
-    ${Loop}
   ${EndIf}
+  Push $0
+  Call ${UN}TrimLine
+  Pop $0
+  Pop $1
+  Exch $0
+FunctionEnd
+
+; A program's output without its line end.
+Function ${UN}TrimLine
+  Exch $0
+  Push $1
+  ${Do}
+    StrCpy $1 $0 1 -1
+    ${If} $1 != "$\n"
+    ${AndIf} $1 != "$\r"
+      ${Break}
+    ${EndIf}
+    StrCpy $0 $0 -1
+  ${Loop}
   Pop $1
   Exch $0
 FunctionEnd

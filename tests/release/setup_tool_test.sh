@@ -34,5 +34,21 @@ printf 'one\n\n' > "$work/c"
 [ "$("$tool" sum "$work/a" | cut -d: -f1)" = 4 ] || failed "sum: the size is not the first field"
 [ "$("$tool" sum "$work/a")" != "$("$tool" sum "$work/c")" ] || failed "sum: an added byte not seen"
 "$tool" sum "$work/none" >/dev/null && failed "sum: a missing file has a sum"
+# PE headers: "MZ", the header's offset at 0x3C, "PE\0\0" and the machine.
+pe() {  # pe FILE OFFSET MACHINE-BYTES
+    { printf 'MZ'; head -c 58 /dev/zero; printf "$2"; head -c 64 /dev/zero; printf "PE\\0\\0$3"; head -c 20 /dev/zero; } > "$1"
+}
+pe "$work/x86.dll" '\x80\0\0\0' '\x4c\x01'
+pe "$work/x64.dll" '\x80\0\0\0' '\x64\x86'
+pe "$work/arm64.dll" '\x80\0\0\0' '\x64\xaa'
+pe "$work/other.dll" '\x80\0\0\0' '\xc4\x01'
+pe "$work/beyond.dll" '\x00\x10\0\0' '\x64\x86'
+for expected in x86 x64 arm64 "machine 452"; do
+    file=$work/${expected%% *}.dll
+    [ "$expected" = "machine 452" ] && file=$work/other.dll
+    [ "$("$tool" machine "$file")" = "$expected" ] || failed "machine: $(basename "$file") is not $expected"
+done
+"$tool" machine "$work/beyond.dll" >/dev/null && failed "machine: a header offset beyond the file read"
+"$tool" machine "$work/a" >/dev/null && failed "machine: a text file taken for a PE file"
 echo "setup tool: $failures failed"
 exit $(( failures > 0 ))
