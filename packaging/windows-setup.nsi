@@ -578,6 +578,8 @@ Function .onInit
   !insertmacro MUI_LANGDLL_DISPLAY
   !insertmacro OneAtATime ""
   InitPluginsDir
+  ; the servers page reads the servers' files through it, before the install
+  File "/oname=$PLUGINSDIR\sanvel-setup-tool.exe" "${TOOL}"
   StrCpy $Servers "$PLUGINSDIR\servers.ini"
   StrCpy $Plan "$PLUGINSDIR\plan.ini"
   StrCpy $0 $Servers
@@ -1220,8 +1222,6 @@ Section "-Install"
   Push "${PRODUCT} ${VERSION}"
   Call Report
 
-  SetOutPath "$PLUGINSDIR"
-  File "/oname=sanvel-setup-tool.exe" "${TOOL}"
   SetOutPath "$PLUGINSDIR\x86"
   File "${STAGE}/x86/SANVEL.dll"
   File "${STAGE}/x86/sanvel_udr.dll"

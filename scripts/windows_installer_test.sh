@@ -436,7 +436,9 @@ done
 "$wineserver" -k 2>/dev/null || true
 
 echo "== every page in English and in Russian, as screenshots (under Xvfb)"
-# For the eye: $work/screens/LANGUAGE-NN-PAGE.png; each must show a window.
+# For the eye: $work/screens/LANGUAGE-N-PAGE.png; each must show a new
+# window. In English up to the directory page and cancelled; in Russian
+# installed through the pages and uninstalled through the uninstaller's.
 # More recorded servers than the list shows at once, so that it scrolls.
 {
     printf 'REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Firebird Project\\Firebird Server\\Instances]\r\n'
@@ -452,17 +454,19 @@ localedef -i ru_RU -f UTF-8 "$work/locale/ru_RU.UTF-8" 2>/dev/null || mkdir -p "
 exec 4< <(exec Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>&1 2>/dev/null)
 xvfb=$!
 read -r -t 30 display <&4 || display=""
-# shot NAME: once the screen shows something new and holds still, saved
-# as NAME.png; it must be new and show a window (more than a few colours).
+# shot NAME: once the screen shows something new and holds still for 2 s
+# (a page that reads the servers' files draws for a while), saved as
+# NAME.png; it must be new and show a window (more than a few colours).
 last_shot=""
 shot() {
-    local sum="" previous="" colours=0
-    for _ in $(seq 40); do
+    local sum="" previous="" colours=0 still=0
+    for _ in $(seq 80); do
         sleep 0.5
         import -display ":$display" -window root "$screens/next.png" 2>/dev/null || continue
         sum=$(md5sum < "$screens/next.png")
         colours=$(convert "$screens/next.png" -format '%k' info: 2>/dev/null || echo 0)
-        [ "$sum" != "$last_shot" ] && [ "$sum" = "$previous" ] && [ "$colours" -gt 8 ] && break
+        if [ "$sum" = "$previous" ]; then still=$((still + 1)); else still=0; fi
+        [ "$sum" != "$last_shot" ] && [ "$still" -ge 4 ] && [ "$colours" -gt 8 ] && break
         previous=$sum
     done
     mv "$screens/next.png" "$screens/$1.png"
@@ -491,19 +495,48 @@ if [ -n "$display" ]; then
         shot "$language-4-servers"
         click 624 539
         shot "$language-5-directory"
-        # not Install: Cancel, and Yes to the question
-        click 709 539
-        shot "$language-6-cancel"
-        DISPLAY=":$display" xdotool key Return
-        wait "$gui" || true
+        if [ "$language" = en ]; then
+            # not Install: Cancel, and Yes to the question
+            click 709 539
+            shot "$language-6-cancel"
+            DISPLAY=":$display" xdotool key Return
+            wait "$gui" || true
+        else
+            # Install (the UDF edition and UdfAccess chosen above), its
+            # report, the last page; then the uninstaller's two pages
+            click 624 539
+            shot "$language-6-installing"
+            click 624 539
+            shot "$language-7-finish"
+            click 624 539
+            wait "$gui" || true
+            check "through the pages: sanvel_udr.dll of x64 into the 5.0 server" \
+                cmp -s "$(dll fb5 plugins/udr/sanvel_udr.dll)" "$build/win-x64/sanvel_udr.dll"
+            check "through the pages: SANVEL.dll of x86 into the 3.0 server" \
+                cmp -s "$(dll fb3 UDF/SANVEL.dll)" "$build/win-x86/SANVEL.dll"
+            check "through the pages: UdfAccess set in the 3.0 server" \
+                has_line '^UdfAccess = Restrict UDF' "$(dll fb3 firebird.conf)"
+            DISPLAY=":$display" LOCPATH="$work/locale" LANG=$locale LC_ALL=$locale \
+                "$wine32" "$instdir/uninstall.exe" </dev/null >/dev/null 2>&1 || true
+            shot "$language-8-uninstall"
+            click 624 539
+            shot "$language-9-uninstalled"
+            click 624 539
+            "$wineserver" -w
+        fi
         "$wineserver" -k 2>/dev/null || true
     done
     kill "$xvfb" 2>/dev/null || true
+    for name in fb5 fb3; do
+        check "$name: as before, after the install and the uninstall through the pages" same_files "$name"
+        check "$name: the original firebird.conf, after the pages" cmp -s "$(dll "$name" firebird.conf)" "$work/$name.conf"
+    done
+    check "fb4: its firebird.conf, after the pages" cmp -s "$(dll fb4 firebird.conf)" "$work/fb4.after"
 else
     failed=$((failed + 1))
     echo "FAILED: Xvfb did not start"
 fi
-check "the screenshots left nothing installed" lacks "$instdir"
+check "the pages left no installer folder" lacks "$instdir"
 
 echo "Windows installer: $passed passed, $failed failed"
 exit $(( failed > 0 ))
