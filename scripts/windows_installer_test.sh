@@ -454,19 +454,21 @@ localedef -i ru_RU -f UTF-8 "$work/locale/ru_RU.UTF-8" 2>/dev/null || mkdir -p "
 exec 4< <(exec Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>&1 2>/dev/null)
 xvfb=$!
 read -r -t 30 display <&4 || display=""
-# shot NAME: once the screen shows something new and holds still for 2 s
-# (a page that reads the servers' files draws for a while), saved as
-# NAME.png; it must be new and show a window (more than a few colours).
+# shot NAME [STILL]: once the screen shows something new and holds still
+# for STILL more looks half a second apart (4 by default: the servers page
+# draws for a while as it reads the servers' files; 1 where a blinking
+# caret never lets it hold still), saved as NAME.png; it must be new and
+# show a window (more than a few colours).
 last_shot=""
 shot() {
-    local sum="" previous="" colours=0 still=0
+    local sum="" previous="" colours=0 still=0 needed=${2:-4}
     for _ in $(seq 80); do
         sleep 0.5
         import -display ":$display" -window root "$screens/next.png" 2>/dev/null || continue
         sum=$(md5sum < "$screens/next.png")
         colours=$(convert "$screens/next.png" -format '%k' info: 2>/dev/null || echo 0)
         if [ "$sum" = "$previous" ]; then still=$((still + 1)); else still=0; fi
-        [ "$sum" != "$last_shot" ] && [ "$still" -ge 4 ] && [ "$colours" -gt 8 ] && break
+        [ "$sum" != "$last_shot" ] && [ "$still" -ge "$needed" ] && [ "$colours" -gt 8 ] && break
         previous=$sum
     done
     mv "$screens/next.png" "$screens/$1.png"
@@ -494,7 +496,7 @@ if [ -n "$display" ]; then
         click 624 539
         shot "$language-4-servers"
         click 624 539
-        shot "$language-5-directory"
+        shot "$language-5-directory" 1
         if [ "$language" = en ]; then
             # not Install: Cancel, and Yes to the question
             click 709 539
