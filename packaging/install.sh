@@ -12,11 +12,15 @@
 # libsanvel_udr.so into DIR/plugins/udr, each written beside its place under
 # a temporary name and renamed over the old file: a module the running
 # server has loaded keeps working, and the next load takes the new one.
-# What was installed is listed in DIR/sanvel-install.txt, which --uninstall
-# reads to remove exactly that. firebird.conf is changed only with
-# --allow-udf, which sets UdfAccess = Restrict UDF (for the legacy edition)
-# and keeps the old file as firebird.conf.sanvel-backup.
-# Nothing is changed when a check fails.
+# What was installed is listed in DIR/sanvel-install.txt, with each file's
+# checksum, which --uninstall reads to remove exactly that (a file changed
+# since is kept and named). firebird.conf is changed only with --allow-udf,
+# for the legacy edition: a "UdfAccess = Restrict ..." list gets the UDF
+# folder added, "Full" is left alone (and said so), "None" or no setting
+# becomes "Restrict UDF"; every other byte of the file stays as it was, and
+# the old file is kept as firebird.conf.sanvel-backup.
+# One run at a time per server root (the folder DIR/.sanvel-install.lock);
+# a second one refuses. Nothing is changed when a check fails.
 set -u
 
 version="@VERSION@"
@@ -26,9 +30,17 @@ newline='
 '
 
 say() { printf '%s\n' "$*"; }
+# What this run has already changed in the server's folders, one a line:
+# a failure says it instead of "Nothing was changed".
+changed=""
 fail() {
     printf 'install.sh: %s\n' "$*" >&2
-    printf 'Nothing was changed.\n' >&2
+    if [ -z "$changed" ]; then
+        printf 'Nothing was changed.\n' >&2
+    else
+        printf 'Already changed by this run:\n%s' "$changed" >&2
+        printf 'Run install.sh again to finish, or sh install.sh --uninstall to remove what it installed.\n' >&2
+    fi
     exit 1
 }
 usage() {
@@ -125,6 +137,23 @@ udr_dir=$root/plugins/udr
 manifest=$root/$manifest_name
 conf=$root/firebird.conf
 
+# ---- one run at a time: a folder made atomically, holding the run's pid
+lock=$root/.sanvel-install.lock
+if ! mkdir -- "$lock" 2>/dev/null; then
+    if [ -d "$lock" ]; then
+        holder=$(cat -- "$lock/pid" 2>/dev/null || true)
+        if [ -n "$holder" ] && kill -0 "$holder" 2>/dev/null; then
+            fail "another install.sh (process $holder) is installing into or removing from $root: wait until it ends, then run this again"
+        fi
+        fail "$lock is left from an install.sh that was killed${holder:+ (process $holder, no longer running)}: check that no install.sh runs, remove it (rm -rf -- $(quoted "$lock")) and run install.sh again"
+    fi
+    [ -w "$root" ] || fail "no write permission in $root (run install.sh as the user who owns the server's folders, e.g. with sudo)"
+    fail "cannot create $lock"
+fi
+echo $$ > "$lock/pid"
+trap 'rm -rf -- "$lock"' EXIT
+trap 'exit 130' INT TERM HUP
+
 # ---- the architecture: the modules must match the server's libraries
 ours=$(elf_arch "$here/SANVEL.so")
 theirs=""
@@ -165,6 +194,70 @@ manifest_entries() {
     grep -v '^#' "$manifest" || true
 }
 
+# Writes firebird.conf ($1) to standard output with the UDF folder allowed,
+# and says on standard error what it did: "changed", "allowed" (every
+# UdfAccess setting allows UDF already) or "full" (UdfAccess = Full, which
+# allows every folder, left alone). Each UdfAccess setting (not a comment):
+# a Restrict list that lacks UDF gets ";UDF" after its last folder, "Full"
+# stays, "None" or any other value becomes "Restrict UDF"; with no setting
+# at all, "UdfAccess = Restrict UDF" is added at the end. Every other byte
+# stays: a byte order mark, CRLF line ends, comments in any encoding, a
+# last line without a line end.
+allow_udf_folder() {
+    if [ -s "$1" ] && [ "$(tail -c 1 -- "$1" | od -An -tx1 | tr -d ' \n')" != 0a ]; then
+        final_newline=0
+    else
+        final_newline=1
+    fi
+    LC_ALL=C awk -v final_newline="$final_newline" '
+        function trim_front(text) { sub(/^[ \t]+/, "", text); return text }
+        function trim_back(text) { sub(/[ \t]+$/, "", text); return text }
+        function has_udf(list,    items, count, i) {
+            count = split(list, items, ";")
+            for (i = 1; i <= count; i++) if (trim_back(trim_front(items[i])) == "UDF") return 1
+            return 0
+        }
+        # The setting with UDF allowed; "changes" counts what was changed.
+        function allowed(line,    head, rest, cut, comment, value, lead, trail, word, list) {
+            head = substr(line, 1, RLENGTH); rest = substr(line, RLENGTH + 1)
+            comment = ""
+            cut = index(rest, "#")
+            if (cut > 0) { comment = substr(rest, cut); rest = substr(rest, 1, cut - 1) }
+            value = trim_back(trim_front(rest))
+            lead = substr(rest, 1, length(rest) - length(trim_front(rest)))
+            trail = substr(rest, length(lead) + length(value) + 1)
+            word = tolower(value); sub(/[ \t].*/, "", word)
+            if (tolower(value) == "full") { full++; return line }
+            if (word == "restrict") {
+                list = trim_front(substr(value, 9))
+                if (has_udf(list)) return line
+                changes++
+                return head lead value (list == "" ? " UDF" : ";UDF") trail comment
+            }
+            changes++
+            return head (lead == "" ? " " : lead) "Restrict UDF" trail comment
+        }
+        {
+            line = $0; bom = ""; cr = ""
+            if (NR == 1 && substr(line, 1, 3) == "\357\273\277") { bom = substr(line, 1, 3); line = substr(line, 4) }
+            if (substr(line, length(line)) == "\r") { cr = "\r"; line = substr(line, 1, length(line) - 1) }
+            if (NR == 1) eol = cr "\n"
+            if (match(line, /^[ \t]*[Uu][Dd][Ff][Aa][Cc][Cc][Ee][Ss][Ss][ \t]*=/)) { settings++; line = allowed(line) }
+            if (NR > 1) printf "\n"
+            printf "%s%s%s", bom, line, cr
+        }
+        END {
+            if (NR > 0 && final_newline) printf "\n"
+            if (!settings) {
+                if (eol == "") eol = "\n"
+                if (NR > 0 && !final_newline) printf "%s", eol
+                printf "UdfAccess = Restrict UDF%s", eol
+                changes++
+            }
+            print (changes ? "changed" : full ? "full" : "allowed") > "/dev/stderr"
+        }' "$1"
+}
+
 # ---- removing
 if [ "$action" = uninstall ]; then
     [ -f "$manifest" ] || fail "$root has no $manifest_name: SANVEL was not installed there by install.sh, and nothing is removed (remove files installed by other means by hand)"
@@ -172,6 +265,7 @@ if [ "$action" = uninstall ]; then
     writable_for "$udf_dir"
     writable_for "$udr_dir"
     kept=0
+    conf_back=no
     while IFS=$tab read -r kind path sum backup; do
         case "$kind" in
             file)
@@ -188,10 +282,19 @@ if [ "$action" = uninstall ]; then
                     say "already gone: $path"
                 fi ;;
             conf)
-                if [ -e "$path" ] && [ "$(sum_of "$path")" = "$sum" ] && [ -f "$backup" ]; then
-                    mv -f -- "$backup" "$path" && say "put back: $path as it was before --allow-udf"
+                if [ ! -e "$path" ]; then
+                    say "already gone: $path (its form before --allow-udf is in $backup)"
+                elif [ "$(sum_of "$path")" != "$sum" ]; then
+                    say "kept: $path has changed since --allow-udf set UdfAccess; its form before is in $backup"
+                    kept=$((kept + 1))
+                elif [ ! -f "$backup" ]; then
+                    say "kept: $path, as --allow-udf left it: its form before, $backup, is gone"
+                    kept=$((kept + 1))
+                elif mv -f -- "$backup" "$path"; then
+                    say "put back: $path as it was before --allow-udf"
+                    conf_back=yes
                 else
-                    say "kept: $path has changed since --allow-udf set UdfAccess; its earlier form is in $backup"
+                    say "kept: $path, as --allow-udf left it: $backup could not be renamed over it"
                     kept=$((kept + 1))
                 fi ;;
         esac
@@ -202,7 +305,8 @@ if [ "$action" = uninstall ]; then
     done < "$manifest"
     rm -f -- "$manifest"
     say "SANVEL is removed from $root$([ "$kept" -gt 0 ] && echo ", $kept changed files kept")."
-    say "Databases still declare the functions: drop them there with sql/drop_sanvel.sql."
+    [ "$conf_back" = yes ] && say "Restart the server for the earlier UdfAccess setting to take effect."
+    say "A database that still declares the functions must drop them with sql/drop_sanvel.sql: without the modules its calls fail."
     exit 0
 fi
 
@@ -217,11 +321,13 @@ if [ "$allow_udf" = yes ]; then
 fi
 
 # What this run made, taken away again when it fails or is interrupted:
-# files and folders, one a line.
+# files (temporaries, and backups until the new list names them) and
+# folders, one a line.
 staged=""
+made_backups=""
 created=""
 cleanup() {
-    printf '%s' "$staged" | while IFS= read -r file; do rm -f -- "$file"; done
+    printf '%s%s' "$staged" "$made_backups" | while IFS= read -r file; do rm -f -- "$file"; done
     printf '%s' "$created" | while IFS= read -r dir; do rmdir -- "$dir" 2>/dev/null; done
 }
 trap 'cleanup; exit 130' INT TERM HUP
@@ -263,35 +369,38 @@ for pair in "SANVEL.so$tab$udf_dir" "libsanvel_udr.so$tab$udr_dir"; do
         backup=$target.before-sanvel
         if [ ! -e "$backup" ]; then
             ln -- "$target" "$backup" 2>/dev/null || cp -p -- "$target" "$backup" || { cleanup; fail "cannot keep $target as $backup"; }
+            made_backups="$made_backups$backup$newline"
         fi
     fi
     new_manifest="$new_manifest${newline}file$tab$target$tab$(sum_of "$temporary")$tab$backup"
 done
 
-# firebird.conf, with --allow-udf only: every UdfAccess line set (or one
-# added), written beside it and renamed over it; the first backup kept.
+# firebird.conf, with --allow-udf only: written beside it (a copy that
+# keeps its owner and mode, then the new text) and renamed over it; the
+# first backup kept.
 conf_changed=no
 if [ "$allow_udf" = yes ]; then
-    if grep -q '^[[:space:]]*UdfAccess[[:space:]]*=[[:space:]]*Restrict[[:space:]][[:space:]]*UDF[[:space:]]*$' "$conf_file" &&
-       ! grep '^[[:space:]]*UdfAccess[[:space:]]*=' "$conf_file" | grep -vq 'Restrict[[:space:]][[:space:]]*UDF[[:space:]]*$'; then
-        say "$conf_file already says UdfAccess = Restrict UDF"
-        previous=$(earlier conf "$conf_file")
-        [ -n "$previous" ] && new_manifest="$new_manifest$newline$previous"
-    else
+    conf_temporary=$conf_file.sanvel-new
+    staged="$staged$conf_temporary$newline"
+    cp -p -- "$conf_file" "$conf_temporary" || { cleanup; fail "cannot write $conf_temporary"; }
+    outcome=$(allow_udf_folder "$conf_file" 2>&1 > "$conf_temporary") || { cleanup; fail "cannot write $conf_temporary"; }
+    if [ "$outcome" = changed ]; then
         conf_backup=$conf_file.sanvel-backup
-        conf_temporary=$conf_file.sanvel-new
-        staged="$staged$conf_temporary$newline"
         if [ ! -e "$conf_backup" ]; then
             cp -p -- "$conf_file" "$conf_backup" || { cleanup; fail "cannot keep $conf_file as $conf_backup"; }
+            made_backups="$made_backups$conf_backup$newline"
         fi
-        awk '
-            /^[ \t]*UdfAccess[ \t]*=/ { print "UdfAccess = Restrict UDF"; done = 1; next }
-            { print }
-            END { if (!done) print "UdfAccess = Restrict UDF" }
-        ' "$conf_file" > "$conf_temporary" || { cleanup; fail "cannot write $conf_temporary"; }
-        chmod "$(stat -c %a -- "$conf_file")" "$conf_temporary" 2>/dev/null || true
         new_manifest="$new_manifest${newline}conf$tab$conf_file$tab$(sum_of "$conf_temporary")$tab$conf_backup"
         conf_changed=yes
+    else
+        rm -f -- "$conf_temporary"
+        previous=$(earlier conf "$conf_file")
+        [ -n "$previous" ] && new_manifest="$new_manifest$newline$previous"
+        if [ "$outcome" = full ]; then
+            conf_note="$conf_file says UdfAccess = Full, which allows the UDF folder too: left as it is"
+        else
+            conf_note="$conf_file allows the UDF folder already: left as it is"
+        fi
     fi
 else
     previous=$(earlier conf "$conf_file")
@@ -299,22 +408,33 @@ else
 fi
 
 # The list first, then the renames: an interruption from here on leaves a
-# list that --uninstall can still follow.
+# list that --uninstall can still follow. Each step done is in $changed,
+# which a failure reports.
 staged="$staged$manifest.sanvel-new$newline"
 printf '%s\n' "$new_manifest" > "$manifest.sanvel-new" && mv -f -- "$manifest.sanvel-new" "$manifest" ||
     { cleanup; fail "cannot write $manifest"; }
-mv -f -- "$udf_dir/.SANVEL.so.sanvel-new" "$udf_dir/SANVEL.so" &&
-    mv -f -- "$udr_dir/.libsanvel_udr.so.sanvel-new" "$udr_dir/libsanvel_udr.so" ||
-    { cleanup; fail "cannot rename the new modules into place"; }
+made_backups=""
+changed="  $manifest, the list of what install.sh installed$newline"
+for module in "$udf_dir/SANVEL.so" "$udr_dir/libsanvel_udr.so"; do
+    mv -f -- "$(dirname -- "$module")/.$(basename -- "$module").sanvel-new" "$module" ||
+        { cleanup; fail "cannot rename the new $module into place"; }
+    changed="$changed  $module, now this kit's$newline"
+done
 if [ "$conf_changed" = yes ]; then
     mv -f -- "$conf_file.sanvel-new" "$conf_file" || { cleanup; fail "cannot rename the new $conf_file into place"; }
 fi
-trap - INT TERM HUP
+trap 'exit 130' INT TERM HUP
 
 say "SANVEL $version ($ours) is installed into $root:"
 say "  $udf_dir/SANVEL.so            legacy UDF edition"
 say "  $udr_dir/libsanvel_udr.so     UDR edition"
-[ "$conf_changed" = yes ] && say "  $conf_file: UdfAccess = Restrict UDF (the old file is $conf_file.sanvel-backup)"
+if [ "$conf_changed" = yes ]; then
+    say "  $conf_file: UdfAccess now allows the UDF folder:"
+    grep -i '^[[:space:]]*UdfAccess[[:space:]]*=' -- "$conf_file" | tr -d '\r' | sed 's/^/      /'
+    say "      (the file before is $conf_file.sanvel-backup)"
+elif [ -n "${conf_note:-}" ]; then
+    say "  $conf_note"
+fi
 say "The list of these files is $manifest (sh install.sh --uninstall removes them)."
 
 isql=isql

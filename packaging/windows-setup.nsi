@@ -1,33 +1,43 @@
 ; SANVEL's Windows installer (NSIS 3, Unicode; built by scripts/windows_setup.sh).
 ;
 ; It finds the Firebird servers that the Firebird installer recorded in the
-; registry (both views) plus one folder the administrator names, tells each
-; server's architecture from the PE header of its own fbclient.dll or server
-; executable, and installs the DLL of that architecture: sanvel_udr.dll into
-; plugins\udr by default, SANVEL.dll into UDF\ on request, and with consent
-; "UdfAccess = Restrict UDF" in firebird.conf (a backup beside it). The SQL
-; scripts and the guides go into its own folder with the uninstaller.
+; registry (both views) plus the folders the administrator names, tells each
+; server's architecture from its own firebird.exe, else its engine plugin
+; (fbclient.dll only where neither is there), and installs the DLL of that
+; architecture: sanvel_udr.dll into plugins\udr by default, SANVEL.dll into
+; UDF\ on request, and with consent UdfAccess allowing the UDF folder in
+; firebird.conf (a backup beside it), by the rule install.sh follows: a
+; Restrict list gets UDF, Full stays, None or no setting becomes Restrict UDF,
+; every other byte as it was. sanvel-setup-tool.exe (packaging/setup_tool.cpp)
+; does that byte work, the file sums and the PE headers. The SQL scripts and
+; the guides go into its own folder with the uninstaller.
 ;
 ; A server's files change all together or not at all: the new files are
 ; written beside the old ones (*.sanvel-new), then each old file is renamed
 ; aside (*.sanvel-old) and the new one into its place; a failed rename puts
 ; back what was moved. A DLL that a running server has loaded cannot be
 ; opened for writing: such a server is left as it is until it is stopped.
+; A file at a target that this installer did not put there (or that has
+; changed since) is not replaced.
 ;
-; installed.ini in the installer's folder lists what went into each server;
-; the uninstaller removes exactly that and puts back a firebird.conf it
-; changed, unless the file has changed since.
+; installed.ini in the installer's folder lists what went into each server,
+; with each file's size and hash; the uninstaller removes exactly the files
+; still so and puts back a firebird.conf it changed, unless the file has
+; changed since. One installer or uninstaller runs at a time (a named mutex).
 ;
-; Command line: /S silent, /LEGACY, /ALLOWUDF, /SERVER=folder (see the
-; README). Exit code 0: installed into every usable server; 2: a server was
-; left as it was (DLL in use, a file not written) or no server got SANVEL.
+; Command line: /S silent, /LEGACY, /ALLOWUDF, /SERVER=folder (several; see
+; the README). Exit code 0: installed into every server it was to; 2: a
+; server was left as it was, a named folder or a recorded server could not
+; be used (other than holding no Firebird 3.0 or newer), no server got
+; SANVEL, or an argument could not be used (nothing changed then).
 ;
-; makensis -INPUTCHARSET UTF8 -DVERSION=x.y.z -DSTAGE=folder -DOUTFILE=setup.exe
-; STAGE: x86\ and x64\ (both DLLs each), sql\, README.md, README.ru.md, INSTALL.txt.
+; makensis -INPUTCHARSET UTF8 -DVERSION=x.y.z -DSTAGE=folder -DTOOL=file -DOUTFILE=setup.exe
+; STAGE: x86\ and x64\ (both DLLs each), sql\, README.md, README.ru.md, INSTALL.txt,
+; INSTALL.ru.txt; TOOL: sanvel-setup-tool.exe (packaging/setup_tool.cpp).
 
 Unicode true
-!ifndef VERSION | STAGE | OUTFILE
-  !error "define VERSION, STAGE and OUTFILE"
+!ifndef VERSION | STAGE | OUTFILE | TOOL
+  !error "define VERSION, STAGE, OUTFILE and TOOL"
 !endif
 
 !define PRODUCT "SANVEL"
@@ -36,10 +46,6 @@ Unicode true
 !define NEW ".sanvel-new"
 !define OLD ".sanvel-old"
 !define BACKUP ".sanvel-backup"
-; Comments written into firebird.conf, in English: the file is read in the
-; system's ANSI code page.
-!define CONF_WAS "SANVEL installer: the legacy functions from the UDF folder; it was"
-!define CONF_ADDED "SANVEL installer: the legacy functions from the UDF folder"
 
 Name "${PRODUCT} ${VERSION}"
 OutFile "${OUTFILE}"
@@ -69,6 +75,10 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "SANVEL developers"
 !define MUI_LANGDLL_REGISTRY_ROOT HKLM
 !define MUI_LANGDLL_REGISTRY_KEY "${UNINSTALL_KEY}"
 !define MUI_LANGDLL_REGISTRY_VALUENAME "Language"
+; The language dialog speaks the language of the Windows it runs on: the
+; language strings are that one's until a language is chosen.
+!define MUI_LANGDLL_WINDOWTITLE "SANVEL ${VERSION}"
+!define MUI_LANGDLL_INFO "$(LangDialogInfo)"
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_COMPONENTS
 Page custom ServersPage ServersPageLeave
@@ -91,8 +101,11 @@ Var Installed       ; how many servers got SANVEL in this run
 Var ServerOption    ; /SERVER=folder
 Var OtherFolder     ; the folder field of the servers page
 Var OtherField
-Var Checkboxes      ; "index:hwnd " pairs of the servers page
+Var ServerList      ; the list of the servers page
 Var Found           ; 1 once the servers were looked for
+Var ConfBack        ; 1 once the uninstaller put a firebird.conf back
+Var ArgError        ; what the command line holds that cannot be used
+Var Mutex           ; the handle that keeps a second installer or uninstaller waiting
 
 Section "!$(SecUdrName)" SecUdr
   SectionIn RO
@@ -238,6 +251,29 @@ FunctionEnd
 !insertmacro SharedFunctions ""
 !insertmacro SharedFunctions "un."
 
+; One installer or uninstaller at a time: a second one waits for the named
+; mutex (silent) or asks until it is free; Cancel ends it with exit code 2
+; and nothing changed. The mutex goes with the process that holds it.
+!macro OneAtATime UN
+  System::Call 'kernel32::CreateMutexW(p 0, i 0, w "Global\SANVEL-setup") p.r0'
+  StrCpy $Mutex $0
+  ${Do}
+    System::Call 'kernel32::WaitForSingleObject(p $Mutex, i 0) i.r0'
+    ${If} $0 = 0       ; WAIT_OBJECT_0
+    ${OrIf} $0 = 0x80  ; WAIT_ABANDONED: the other one was ended
+      ${Break}
+    ${EndIf}
+    ${If} ${Silent}
+      System::Call 'kernel32::WaitForSingleObject(p $Mutex, i -1) i.r0'
+      ${Break}
+    ${EndIf}
+    ${IfNot} ${Cmd} `MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "$(AnotherRunning)" IDRETRY`
+      SetErrorLevel 2
+      Quit
+    ${EndIf}
+  ${Loop}
+!macroend
+
 ; Starts the INI file $0 as UTF-16 when it does not exist, so that the
 ; profile functions keep the texts and paths in it whole (in an ANSI file a
 ; Cyrillic folder name would not survive an English Windows).
@@ -254,101 +290,100 @@ FunctionEnd
 ; ---------------------------------------------------------------------------
 ; Finding the servers.
 
-; The architecture that a PE file's header names: x86, x64, arm64, or ""
-; when the file is no PE image.
+; The architecture that a PE file's header names: x86, x64, arm64,
+; "machine N", or "" when the file is no PE image (sanvel-setup-tool.exe).
 Function ReadMachine
   Exch $0
   Push $1
-  Push $2
-  Push $3
-  Push $4
-  Push $5
-  ClearErrors
-  FileOpen $1 "$0" r
-  StrCpy $0 ""
-  ${IfNot} ${Errors}
-    FileReadByte $1 $2
-    FileReadByte $1 $3
-    ${If} $2 = 77  ; "MZ"
-    ${AndIf} $3 = 90
-      FileSeek $1 0x3C SET
-      FileReadByte $1 $2
-      FileReadByte $1 $3
-      FileReadByte $1 $4
-      FileReadByte $1 $5
-      IntOp $3 $3 << 8
-      IntOp $4 $4 << 16
-      IntOp $5 $5 << 24
-      IntOp $2 $2 | $3
-      IntOp $2 $2 | $4
-      IntOp $2 $2 | $5
-      FileSeek $1 $2 SET
-      FileReadByte $1 $2
-      FileReadByte $1 $3
-      FileReadByte $1 $4
-      FileReadByte $1 $5
-      ${If} $2 = 80  ; "PE\0\0"
-      ${AndIf} $3 = 69
-      ${AndIf} $4 = 0
-      ${AndIf} $5 = 0
-        FileReadByte $1 $2
-        FileReadByte $1 $3
-        IntOp $3 $3 << 8
-        IntOp $2 $2 | $3
-        ${If} $2 = 0x014C
-          StrCpy $0 x86
-        ${ElseIf} $2 = 0x8664
-          StrCpy $0 x64
-        ${ElseIf} $2 = 0xAA64
-          StrCpy $0 arm64
-        ${Else}
-          StrCpy $0 "machine $2"
-        ${EndIf}
-      ${EndIf}
-    ${EndIf}
-    FileClose $1
+  nsExec::ExecToStack '"$PLUGINSDIR\sanvel-setup-tool.exe" machine "$0"'
+  Pop $1
+  Pop $0
+  ${If} $1 != 0
+    StrCpy $0 ""
   ${EndIf}
-  Pop $5
-  Pop $4
-  Pop $3
-  Pop $2
+  Push $0
+  Call TrimLine
+  Pop $0
   Pop $1
   Exch $0
 FunctionEnd
 
-; Fills in a found server's Arch, Version and Problem (servers.ini section
-; $0) from its folder.
+; Fills in a found server's Arch, Version, Problem and Note (servers.ini
+; section $0) from its folder. The server's own program decides the
+; architecture: firebird.exe, else its engine plugin; fbclient.dll only
+; where neither is there. Benign=1 when the problem is that no Firebird 3.0
+; or newer is there (a recorded folder skipped for that is no failure).
 Function DescribeServer
   Push $1
   Push $2
   Push $3
   Push $4
   Push $5
+  Push $6
+  Push $7
   ReadINIStr $1 "$Servers" "$0" Folder
-  StrCpy $3 ""
-  ${If} ${FileExists} "$1\*.*"
-    ${If} ${FileExists} "$1\fbclient.dll"
-      StrCpy $2 "$1\fbclient.dll"
-    ${ElseIf} ${FileExists} "$1\firebird.exe"
-      StrCpy $2 "$1\firebird.exe"
-    ${ElseIf} ${FileExists} "$1\bin\fbclient.dll"
-      StrCpy $3 "$(ProblemOld)"
-    ${Else}
-      StrCpy $3 "$(ProblemNoFirebird)"
-    ${EndIf}
-  ${Else}
+  StrCpy $2 ""  ; the file that decides
+  StrCpy $3 ""  ; the problem
+  StrCpy $4 ""  ; its architecture
+  StrCpy $6 1   ; benign
+  ${IfNot} ${FileExists} "$1\*.*"
     StrCpy $3 "$(ProblemMissing)"
+  ${Else}
+    ${If} ${FileExists} "$1\firebird.exe"
+      StrCpy $2 "$1\firebird.exe"
+      Push $2
+      Call ReadMachine
+      Pop $4
+    ${EndIf}
+    ${If} ${FileExists} "$1\plugins\engine13.dll"
+      StrCpy $7 "$1\plugins\engine13.dll"
+    ${ElseIf} ${FileExists} "$1\plugins\engine12.dll"
+      StrCpy $7 "$1\plugins\engine12.dll"
+    ${Else}
+      StrCpy $7 ""
+    ${EndIf}
+    ${If} $7 != ""
+      Push $7
+      Call ReadMachine
+      Pop $5
+      ${If} $2 == ""
+        StrCpy $2 $7
+        StrCpy $4 $5
+      ${ElseIf} $5 != $4
+        StrCpy $3 "$(ProblemMismatch) firebird.exe: $4, $(EnginePlugin): $5"
+        StrCpy $6 0
+      ${EndIf}
+    ${EndIf}
+    ${If} ${FileExists} "$1\fbclient.dll"
+      Push "$1\fbclient.dll"
+      Call ReadMachine
+      Pop $5
+      ${If} $2 == ""
+        StrCpy $2 "$1\fbclient.dll"
+        StrCpy $4 $5
+      ${ElseIf} $5 != $4
+        WriteINIStr "$Servers" "$0" Note "$(ClientOtherArch) fbclient.dll: $5, $2: $4"
+      ${EndIf}
+    ${EndIf}
+    ${If} $2 == ""
+    ${AndIf} $3 == ""
+      ${If} ${FileExists} "$1\bin\fbclient.dll"
+        StrCpy $3 "$(ProblemOld)"
+      ${Else}
+        StrCpy $3 "$(ProblemNoFirebird)"
+      ${EndIf}
+    ${EndIf}
   ${EndIf}
-  ${If} $3 == ""
-    Push $2
-    Call ReadMachine
-    Pop $4
+  ${If} $2 != ""
+  ${AndIf} $3 == ""
     WriteINIStr "$Servers" "$0" Arch "$4"
     ${If} $4 == ""
       StrCpy $3 "$(ProblemNoArch) $2"
+      StrCpy $6 0
     ${ElseIf} $4 != x86
     ${AndIf} $4 != x64
       StrCpy $3 "$(ProblemArch) $4"
+      StrCpy $6 0
     ${EndIf}
     ClearErrors
     GetDllVersion "$2" $4 $5
@@ -363,17 +398,52 @@ Function DescribeServer
       ${If} $R0 < 3
       ${AndIf} $3 == ""
         StrCpy $3 "$(ProblemOld)"
+        StrCpy $6 1
       ${EndIf}
     ${EndIf}
   ${EndIf}
   WriteINIStr "$Servers" "$0" Problem "$3"
+  WriteINIStr "$Servers" "$0" Benign "$6"
   ${If} $3 == ""
     WriteINIStr "$Servers" "$0" Selected 1
   ${Else}
     WriteINIStr "$Servers" "$0" Selected 0
   ${EndIf}
+  Pop $7
+  Pop $6
   Pop $5
   Pop $4
+  Pop $3
+  Pop $2
+  Pop $1
+FunctionEnd
+
+; Folder $0 as one writes it: "/" as "\", no separator at the end.
+Function NormalFolder
+  Push $1
+  Push $2
+  Push $3
+  StrCpy $2 0
+  StrCpy $3 ""
+  ${Do}
+    StrCpy $1 $0 1 $2
+    ${If} $1 == ""
+      ${Break}
+    ${ElseIf} $1 == "/"
+      StrCpy $1 "\"
+    ${EndIf}
+    StrCpy $3 "$3$1"
+    IntOp $2 $2 + 1
+  ${Loop}
+  StrCpy $0 $3
+  ${Do}
+    StrCpy $1 "$0" 1 -1
+    ${If} $1 != "\"
+    ${OrIf} $0 == ""
+      ${Break}
+    ${EndIf}
+    StrCpy $0 "$0" -1
+  ${Loop}
   Pop $3
   Pop $2
   Pop $1
@@ -388,14 +458,7 @@ Function AddServer
   Push $2
   Push $3
   Push $4
-  ${Do}
-    StrCpy $2 "$0" 1 -1
-    ${If} $2 != "\"
-    ${OrIf} $0 == ""
-      ${Break}
-    ${EndIf}
-    StrCpy $0 "$0" -1
-  ${Loop}
+  Call NormalFolder
   ReadINIStr $3 "$Servers" Servers Count
   ${If} $3 == ""
     StrCpy $3 0
@@ -457,10 +520,27 @@ Function FindServers
   ${EndIf}
   StrCpy $Found 1
   ${If} $ServerOption != ""
-    Push $ServerOption
-    Push "/SERVER"
-    Call AddServer
-    Pop $0
+    StrCpy $1 $ServerOption
+    ${Do}
+      ${If} $1 == ""
+        ${Break}
+      ${EndIf}
+      StrCpy $2 0
+      ${Do}
+        StrCpy $3 $1 1 $2
+        ${If} $3 == "|"
+          ${Break}
+        ${EndIf}
+        IntOp $2 $2 + 1
+      ${Loop}
+      StrCpy $3 $1 $2
+      IntOp $2 $2 + 1
+      StrCpy $1 $1 "" $2
+      Push $3
+      Push "/SERVER"
+      Call AddServer
+      Pop $0
+    ${Loop}
   ${Else}
     !insertmacro AddRecordedServers 64
     !insertmacro AddRecordedServers 32
@@ -496,27 +576,110 @@ FunctionEnd
 
 Function .onInit
   !insertmacro MUI_LANGDLL_DISPLAY
+  !insertmacro OneAtATime ""
   InitPluginsDir
+  ; the servers page reads the servers' files through it, before the install
+  File "/oname=$PLUGINSDIR\sanvel-setup-tool.exe" "${TOOL}"
   StrCpy $Servers "$PLUGINSDIR\servers.ini"
   StrCpy $Plan "$PLUGINSDIR\plan.ini"
   StrCpy $0 $Servers
   Call MakeUnicodeIni
   ${GetParameters} $0
-  ClearErrors
-  ${GetOptions} "$0" "/LEGACY" $1
-  ${IfNot} ${Errors}
+  Call ReadArguments
+  ${If} $ArgError != ""
+    ; nothing changed: the reason in %TEMP%\sanvel-setup.log, or on screen
+    StrCpy $Log "$TEMP\sanvel-setup.log"
+    Delete "$Log"
+    Push "${PRODUCT} ${VERSION}: $ArgError"
+    Call Report
+    StrCpy $Log ""
+    MessageBox MB_OK|MB_ICONSTOP "$ArgError" /SD IDOK
+    SetErrorLevel 2
+    Quit
+  ${EndIf}
+FunctionEnd
+
+; The command line ($0, without the program) as Windows programs pass it:
+; arguments apart by blanks, double quotes around a whole argument or a
+; part of it ("/SERVER=C:\A B" or /SERVER="C:\A B"), taken out. Each
+; /SERVER= adds a folder ("|"-ended list in $ServerOption); /D= is NSIS's
+; and the rest of the line. An argument it cannot use goes into $ArgError.
+Function ReadArguments
+  Push $1
+  Push $2
+  Push $3
+  Push $4
+  StrCpy $1 ""  ; the argument so far
+  StrCpy $2 0   ; 1 inside quotes
+  StrCpy $3 0   ; the position
+  StrCpy $4 0   ; 1 once the argument has begun (an empty "" is one)
+  ${Do}
+    StrCpy $5 $0 1 $3
+    IntOp $3 $3 + 1
+    ${If} $5 == '"'
+      IntOp $2 1 - $2
+      StrCpy $4 1
+      ${Continue}
+    ${EndIf}
+    StrCpy $6 0  ; 1 at the end of an argument
+    ${If} $5 == ""
+      StrCpy $6 1
+    ${ElseIf} $2 == 0
+      ${If} $5 == " "
+      ${OrIf} $5 == "$\t"
+        StrCpy $6 1
+      ${EndIf}
+    ${EndIf}
+    ${If} $6 == 1
+      ${If} $4 == 1
+        StrCpy $6 $1 3
+        ${If} $6 == "/D="
+          ${Break}
+        ${EndIf}
+        Call ReadArgument
+      ${EndIf}
+      StrCpy $1 ""
+      StrCpy $4 0
+      ${If} $5 == ""
+        ${Break}
+      ${EndIf}
+      ${Continue}
+    ${EndIf}
+    StrCpy $1 "$1$5"
+    StrCpy $4 1
+  ${Loop}
+  Pop $4
+  Pop $3
+  Pop $2
+  Pop $1
+FunctionEnd
+
+; One argument, $1.
+Function ReadArgument
+  Push $0
+  StrCpy $6 $1 8
+  ${If} $6 == "/SERVER="
+    StrCpy $0 $1 "" 8
+    Call NormalFolder
+    StrCpy $6 $0 2 1
+    StrCpy $7 $0 2
+    ${If} $0 == ""
+      StrCpy $ArgError "$ArgError$(ArgNoFolder) $1$\r$\n"
+    ${ElseIf} $6 != ":\"
+    ${AndIf} $7 != "\\"
+      StrCpy $ArgError "$ArgError$(ArgNotFull) $1$\r$\n"
+    ${Else}
+      StrCpy $ServerOption "$ServerOption$0|"
+    ${EndIf}
+  ${ElseIf} $1 == "/LEGACY"
     !insertmacro SelectSection ${SecLegacy}
-  ${EndIf}
-  ClearErrors
-  ${GetOptions} "$0" "/ALLOWUDF" $1
-  ${IfNot} ${Errors}
+  ${ElseIf} $1 == "/ALLOWUDF"
     !insertmacro SelectSection ${SecAllowUdf}
+  ${ElseIf} $1 != "/S"
+  ${AndIf} $1 != "/NCRC"
+    StrCpy $ArgError "$ArgError$(ArgUnknown) $1$\r$\n"
   ${EndIf}
-  ClearErrors
-  ${GetOptions} "$0" "/SERVER=" $1
-  ${IfNot} ${Errors}
-    StrCpy $ServerOption $1
-  ${EndIf}
+  Pop $0
 FunctionEnd
 
 ; ---------------------------------------------------------------------------
@@ -532,39 +695,37 @@ Function ServersPage
     StrCpy $8 0
   ${EndIf}
   ${If} $8 = 0
-    ${NSD_CreateLabel} 0 0 100% 12u "$(NoServersRecorded)"
+    ${NSD_CreateLabel} 0 0 100% 24u "$(NoServersRecorded)"
     Pop $7
   ${EndIf}
-  StrCpy $Checkboxes ""
-  StrCpy $6 0
+  ; every server found, in a list that scrolls both ways; a server with a
+  ; problem is listed with it and cannot be chosen
+  nsDialogs::CreateControl LISTBOX ${__NSD_ListBox_STYLE}|${WS_HSCROLL}|${LBS_MULTIPLESEL} ${WS_EX_CLIENTEDGE} 0 26u 100% 68u ""
+  Pop $ServerList
+  SendMessage $ServerList 0x0194 2000 0  ; LB_SETHORIZONTALEXTENT, in pixels
   ${For} $5 1 $8
-    ${If} $5 > 7  ; no room on the page: what is not shown is not installed into
-      WriteINIStr "$Servers" "Server$5" Selected 0
-      ${Continue}
-    ${EndIf}
     StrCpy $0 "Server$5"
     Call ServerLabel
     ReadINIStr $2 "$Servers" "$0" Problem
     ${If} $2 != ""
       StrCpy $1 "$1 ($2)"
     ${EndIf}
-    ${NSD_CreateCheckbox} 0 "$6u" 100% 12u "$1"
-    Pop $7
+    ${NSD_LB_AddString} $ServerList "$1"
     ReadINIStr $3 "$Servers" "$0" Selected
     ${If} $3 == 1
-      ${NSD_Check} $7
+      IntOp $4 $5 - 1
+      SendMessage $ServerList 0x0185 1 $4  ; LB_SETSEL
     ${EndIf}
-    ${If} $2 != ""
-      EnableWindow $7 0
-    ${EndIf}
-    StrCpy $Checkboxes "$Checkboxes$5:$7 "
-    IntOp $6 $6 + 14
   ${Next}
+  ${If} $8 > 0
+    ${NSD_CreateLabel} 0 0 100% 24u "$(ServersChoose)"
+    Pop $7
+  ${EndIf}
   ${NSD_CreateLabel} 0 100u 100% 10u "$(OtherFolder)"
   Pop $7
-  ${NSD_CreateDirRequest} 0 112u 80% 12u "$OtherFolder"
+  ${NSD_CreateDirRequest} 0 112u 78% 12u "$OtherFolder"
   Pop $OtherField
-  ${NSD_CreateBrowseButton} 82% 111u 18% 14u "$(Browse)"
+  ${NSD_CreateBrowseButton} 80% 111u 20% 14u "$(Browse)"
   Pop $7
   ${NSD_OnClick} $7 BrowseOtherFolder
   nsDialogs::Show
@@ -581,41 +742,21 @@ Function BrowseOtherFolder
 FunctionEnd
 
 Function ServersPageLeave
-  ; the boxes: "index:hwnd " pairs
-  StrCpy $4 $Checkboxes
-  ${Do}
-    ${If} $4 == ""
-      ${Break}
-    ${EndIf}
-    StrCpy $5 0
-    ${Do}  ; find the next space
-      StrCpy $6 $4 1 $5
-      ${If} $6 == " "
-        ${Break}
-      ${EndIf}
-      IntOp $5 $5 + 1
-    ${Loop}
-    StrCpy $6 $4 $5  ; "index:hwnd"
-    IntOp $5 $5 + 1
-    StrCpy $4 $4 "" $5
-    StrCpy $7 0
-    ${Do}
-      StrCpy $8 $6 1 $7
-      ${If} $8 == ":"
-        ${Break}
-      ${EndIf}
-      IntOp $7 $7 + 1
-    ${Loop}
-    StrCpy $8 $6 $7
-    IntOp $7 $7 + 1
-    StrCpy $9 $6 "" $7
-    ${NSD_GetState} $9 $1
-    ${If} $1 == ${BST_CHECKED}
-      WriteINIStr "$Servers" "Server$8" Selected 1
+  ReadINIStr $8 "$Servers" Servers Count
+  ${If} $8 == ""
+    StrCpy $8 0
+  ${EndIf}
+  ${For} $5 1 $8
+    IntOp $4 $5 - 1
+    SendMessage $ServerList 0x0187 $4 0 $1  ; LB_GETSEL
+    ReadINIStr $2 "$Servers" "Server$5" Problem
+    ${If} $1 > 0
+    ${AndIf} $2 == ""
+      WriteINIStr "$Servers" "Server$5" Selected 1
     ${Else}
-      WriteINIStr "$Servers" "Server$8" Selected 0
+      WriteINIStr "$Servers" "Server$5" Selected 0
     ${EndIf}
-  ${Loop}
+  ${Next}
   ${NSD_GetText} $OtherField $OtherFolder
   ${If} $OtherFolder != ""
     Push $OtherFolder
@@ -632,192 +773,69 @@ Function ServersPageLeave
 FunctionEnd
 
 ; ---------------------------------------------------------------------------
-; firebird.conf
+; firebird.conf and file sums: sanvel-setup-tool.exe (packaging/setup_tool.cpp)
+; does the byte work, which NSIS's text functions cannot do faithfully.
 
-; Writes $0\firebird.conf${NEW}: the server's firebird.conf with UdfAccess
-; allowing the UDF folder. $1 on return: "changed" (the file written),
-; "allowed" (it allows the folder already), "full" (UdfAccess = Full, left
-; alone) or "missing" (no firebird.conf).
+; Writes $0\firebird.conf${NEW}: the server's firebird.conf with the UDF
+; folder allowed, every other byte as it was. $1 on return: "changed" (the
+; file written), "allowed" (it allows the folder already), "full"
+; (UdfAccess = Full, left alone), "missing" (no firebird.conf) or "failed".
 Function WriteAllowingConf
   Push $2
-  Push $3
-  Push $4
-  Push $5
-  Push $6
-  Push $7
   ${IfNot} ${FileExists} "$0\firebird.conf"
     StrCpy $1 missing
-    Goto done
-  ${EndIf}
-  StrCpy $1 ""  ; no UdfAccess setting seen yet
-  StrCpy $7 ""  ; the last line read, to see whether it ended
-  FileOpen $2 "$0\firebird.conf" r
-  FileOpen $3 "$0\firebird.conf${NEW}" w
-  ${Do}
-    ClearErrors
-    FileRead $2 $4
-    ${If} ${Errors}
-      ${Break}
-    ${EndIf}
-    StrCpy $7 $4
-    ; the line without its leading blanks
-    StrCpy $5 $4
-    ${Do}
-      StrCpy $6 $5 1
-      ${If} $6 != " "
-      ${AndIf} $6 != "$\t"
-        ${Break}
-      ${EndIf}
-      StrCpy $5 $5 "" 1
-    ${Loop}
-    StrCpy $6 $5 9
-    ${If} $6 == "UdfAccess"
-      StrCpy $5 $5 "" 9
-      Push $5
-      Call UdfAccessValue
-      Pop $5
-      StrCpy $6 $5 8
-      ${If} $5 == "#"  ; another name that starts so
-        FileWrite $3 $4
-      ${ElseIf} $6 == "Restrict"
-        StrCpy $6 $5 "" 8
-        Push $6
-        Call ListHasUdf
-        Pop $6
-        ${If} $6 == 1
-          StrCpy $1 allowed
-          FileWrite $3 $4
-        ${Else}
-          FileWrite $3 "# ${CONF_WAS} $5$\r$\n"
-          FileWrite $3 "UdfAccess = $5;UDF$\r$\n"
-          StrCpy $1 written
-        ${EndIf}
-      ${ElseIf} $5 == "Full"
-        StrCpy $1 full
-        FileWrite $3 $4
-      ${Else}
-        FileWrite $3 "# ${CONF_WAS} $5$\r$\n"
-        FileWrite $3 "UdfAccess = Restrict UDF$\r$\n"
-        StrCpy $1 written
-      ${EndIf}
+  ${Else}
+    nsExec::Exec '"$PLUGINSDIR\sanvel-setup-tool.exe" allow-udf "$0\firebird.conf" "$0\firebird.conf${NEW}"'
+    Pop $2
+    ${If} $2 == 0
+      StrCpy $1 changed
+    ${ElseIf} $2 == 10
+      StrCpy $1 allowed
+    ${ElseIf} $2 == 11
+      StrCpy $1 full
     ${Else}
-      FileWrite $3 $4
+      StrCpy $1 failed
     ${EndIf}
-  ${Loop}
-  ${If} $1 == ""  ; no UdfAccess setting: one at the end
-    StrCpy $6 $7 1 -1
-    ${If} $7 != ""
-    ${AndIf} $6 != "$\n"
-      FileWrite $3 "$\r$\n"
-    ${EndIf}
-    FileWrite $3 "$\r$\n# ${CONF_ADDED}$\r$\nUdfAccess = Restrict UDF$\r$\n"
-    StrCpy $1 changed
-  ${ElseIf} $1 == written
-    StrCpy $1 changed
   ${EndIf}
-  FileClose $2
-  FileClose $3
-  ${If} $1 != changed
-    Delete "$0\firebird.conf${NEW}"
-  ${EndIf}
-done:
-  Pop $7
-  Pop $6
-  Pop $5
-  Pop $4
-  Pop $3
   Pop $2
 FunctionEnd
 
-; What follows "UdfAccess" on a line: the value after "=", without blanks,
-; line end or comment; "#" when the line is no setting (UdfAccessX = ...).
-Function UdfAccessValue
+; The size and hash of file $0 ("SIZE:HASH"), "" when it cannot be read.
+!macro FileSumMacro UN
+Function ${UN}FileSum
   Exch $0
   Push $1
-  Push $2
-  StrCpy $1 $0 1
-  ${If} $1 != " "
-  ${AndIf} $1 != "$\t"
-  ${AndIf} $1 != "="
-    StrCpy $0 "#"
-    Goto done
+  nsExec::ExecToStack '"$PLUGINSDIR\sanvel-setup-tool.exe" sum "$0"'
+  Pop $1
+  Pop $0
+  ${If} $1 != 0
+    StrCpy $0 ""
   ${EndIf}
-  ; after the "="
-  StrCpy $2 0
-  ${Do}
-    StrCpy $1 $0 1 $2
-    IntOp $2 $2 + 1
-    ${If} $1 == "="
-    ${OrIf} $1 == ""
-      ${Break}
-    ${EndIf}
-  ${Loop}
-  StrCpy $0 $0 "" $2
-  ; up to a comment or the line end
-  StrCpy $2 0
-  ${Do}
-    StrCpy $1 $0 1 $2
-    ${If} $1 == "#"
-    ${OrIf} $1 == "$\r"
-    ${OrIf} $1 == "$\n"
-    ${OrIf} $1 == ""
-      ${Break}
-    ${EndIf}
-    IntOp $2 $2 + 1
-  ${Loop}
-  StrCpy $0 $0 $2
-  ; blanks off both ends
-  ${Do}
-    StrCpy $1 $0 1
-    ${If} $1 != " "
-    ${AndIf} $1 != "$\t"
-      ${Break}
-    ${EndIf}
-    StrCpy $0 $0 "" 1
-  ${Loop}
+  Push $0
+  Call ${UN}TrimLine
+  Pop $0
+  Pop $1
+  Exch $0
+FunctionEnd
+
+; A program's output without its line end.
+Function ${UN}TrimLine
+  Exch $0
+  Push $1
   ${Do}
     StrCpy $1 $0 1 -1
-    ${If} $1 != " "
-    ${AndIf} $1 != "$\t"
+    ${If} $1 != "$\n"
+    ${AndIf} $1 != "$\r"
       ${Break}
     ${EndIf}
     StrCpy $0 $0 -1
   ${Loop}
-done:
-  Pop $2
   Pop $1
   Exch $0
 FunctionEnd
-
-; "1" when a ";"-separated folder list names UDF.
-Function ListHasUdf
-  Exch $0
-  Push $1
-  Push $2
-  StrCpy $0 "$0;"
-  StrCpy $2 ""
-  ${Do}
-    StrCpy $1 $0 1
-    ${If} $1 == ""
-      StrCpy $0 0
-      ${Break}
-    ${EndIf}
-    StrCpy $0 $0 "" 1
-    ${If} $1 == ";"
-      ${If} $2 == "UDF"
-        StrCpy $0 1
-        ${Break}
-      ${EndIf}
-      StrCpy $2 ""
-    ${ElseIf} $1 != " "
-    ${AndIf} $1 != "$\t"
-      StrCpy $2 "$2$1"
-    ${EndIf}
-  ${Loop}
-  Pop $2
-  Pop $1
-  Exch $0
-FunctionEnd
+!macroend
+!insertmacro FileSumMacro ""
+!insertmacro FileSumMacro "un."
 
 ; ---------------------------------------------------------------------------
 ; Installing into one server.
@@ -929,6 +947,67 @@ Function RollBack
   ${Next}
 FunctionEnd
 
+; Whether the file at $0 (installed.ini key $2 of the server folder $R1)
+; may be replaced by $R6: "1" in $1 when there is none, when it is the
+; one this installer put there (its size and hash as recorded; a record of
+; an earlier installer without them is trusted), or when it is $R6 byte
+; for byte already (a run stopped between its renames and its record);
+; else "0", and it is named.
+Function OursToReplace
+  Push $3
+  Push $4
+  StrCpy $1 1
+  ${If} ${FileExists} "$0"
+    Push $0
+    Call FileSum
+    Pop $3
+    Push $R6
+    Call FileSum
+    Pop $4
+    ${If} $3 == $4
+    ${AndIf} $3 != ""
+      Goto done
+    ${EndIf}
+    StrCpy $1 0
+    ReadINIStr $4 "$List" Servers Count
+    ${If} $4 == ""
+      StrCpy $4 0
+    ${EndIf}
+    ${For} $3 1 $4
+      ReadINIStr $1 "$List" "Server$3" Folder
+      ${If} $1 == $R1
+        ReadINIStr $1 "$List" "Server$3" $2
+        ${If} $1 != $0
+          StrCpy $1 0
+          ${Break}
+        ${EndIf}
+        ReadINIStr $1 "$List" "Server$3" "$2Sum"
+        ${If} $1 == ""
+          StrCpy $1 1
+          ${Break}
+        ${EndIf}
+        Push $0
+        Call FileSum
+        Pop $4
+        ${If} $4 == $1
+          StrCpy $1 1
+        ${Else}
+          StrCpy $1 0
+        ${EndIf}
+        ${Break}
+      ${EndIf}
+      StrCpy $1 0
+    ${Next}
+    ${If} $1 != 1
+      Push "$(NotOurs) $0"
+      Call Report
+    ${EndIf}
+  ${EndIf}
+done:
+  Pop $4
+  Pop $3
+FunctionEnd
+
 ; Installs into the server of servers.ini section $9; "1" or "0" in $R0.
 Function InstallIntoServer
   StrCpy $R0 0
@@ -970,6 +1049,7 @@ Function InstallIntoServer
     Call PlanFile
   ${EndIf}
   StrCpy $R4 ""  ; the backup of firebird.conf made in this run
+  StrCpy $R5 ""  ; 0 once something stands in the way
   ${If} $R3 != ""
   ${AndIf} ${SectionIsSelected} ${SecAllowUdf}
     StrCpy $0 $R1
@@ -983,15 +1063,43 @@ Function InstallIntoServer
     ${ElseIf} $1 == full
       Push "$(ConfFull) $R1\firebird.conf"
       Call Report
+    ${ElseIf} $1 == allowed
+      Push "$(ConfAllowed) $R1\firebird.conf"
+      Call Report
     ${ElseIf} $1 == missing
       Push "$(ConfMissing) $R1\firebird.conf"
       Call Report
+    ${ElseIf} $1 == failed
+      Delete "$R1\firebird.conf${NEW}"
+      Push "$(NotWritten) $R1\firebird.conf${NEW}"
+      Call Report
+      StrCpy $R5 0
     ${EndIf}
   ${EndIf}
 
-  StrCpy $R5 1  ; all written
+  ; a file at a target that this installer did not put there, or that has
+  ; changed since, stays: the server is left as it was
   ReadINIStr $R8 "$Plan" Plan Count
   ${For} $R7 1 $R8
+    ReadINIStr $0 "$Plan" "File$R7" Target
+    ReadINIStr $2 "$Plan" "File$R7" Key
+    ReadINIStr $R6 "$Plan" "File$R7" Source
+    ${If} $2 != Conf
+      Call OursToReplace
+      ${If} $1 != 1
+        StrCpy $R5 0
+      ${EndIf}
+    ${EndIf}
+  ${Next}
+
+  ${If} $R5 != 0
+    StrCpy $R5 1  ; all written
+  ${EndIf}
+  ReadINIStr $R8 "$Plan" Plan Count
+  ${For} $R7 1 $R8
+    ${If} $R5 != 1
+      ${Break}
+    ${EndIf}
     ReadINIStr $0 "$Plan" "File$R7" Target
     ReadINIStr $1 "$Plan" "File$R7" Source
     ClearErrors
@@ -1029,10 +1137,16 @@ Function InstallIntoServer
     ${EndIf}
   ${EndIf}
 
-  ; each new file into its place; the first failure puts all back
+  ; each new file into its place; the first failure puts all back. A
+  ; read-only firebird.conf stays read-only.
   ${If} $R5 == 1
     ${For} $R7 1 $R8
       ReadINIStr $0 "$Plan" "File$R7" Target
+      System::Call 'kernel32::GetFileAttributesW(w r0) i.r2'
+      ${If} $2 <> -1
+        IntOp $2 $2 & 1
+        WriteINIStr "$Plan" "File$R7" ReadOnly $2
+      ${EndIf}
       Call SwapIn
       ${If} ${Errors}
         Push "$(NotReplaced) $0"
@@ -1043,12 +1157,17 @@ Function InstallIntoServer
         ${Break}
       ${EndIf}
       WriteINIStr "$Plan" "File$R7" HadOld $1
+      ReadINIStr $2 "$Plan" "File$R7" ReadOnly
+      ${If} $2 == 1
+        SetFileAttributes "$0" READONLY
+      ${EndIf}
     ${Next}
   ${EndIf}
 
   ${For} $R7 1 $R8
     ReadINIStr $0 "$Plan" "File$R7" Target
     Delete "$0${NEW}"
+    SetFileAttributes "$0${OLD}" NORMAL
     Delete "$0${OLD}"
   ${Next}
   ReadINIStr $0 "$Plan" Plan Folders
@@ -1069,19 +1188,20 @@ Function InstallIntoServer
   Call ListSection
   ReadINIStr $3 "$List" "$1" Folders
   WriteINIStr "$List" "$1" Folders "$3$2"
+  ; each file with its size and hash: the uninstaller and the next
+  ; upgrade touch it only while it is still so
   ${For} $R7 1 $R8
     ReadINIStr $2 "$Plan" "File$R7" Key
     ReadINIStr $0 "$Plan" "File$R7" Target
     WriteINIStr "$List" "$1" $2 $0
+    Push $0
+    Call FileSum
+    Pop $3
+    WriteINIStr "$List" "$1" "$2Sum" $3
     Push "$(Installed) $0"
     Call Report
   ${Next}
   ${If} $R4 != ""
-    ; firebird.conf as this installer left it: the uninstaller puts the
-    ; backup back only while the file is still so
-    CreateDirectory "$INSTDIR\conf"
-    CopyFiles /SILENT "$R1\firebird.conf" "$INSTDIR\conf\$1.conf"
-    WriteINIStr "$List" "$1" ConfAsLeft "$INSTDIR\conf\$1.conf"
     WriteINIStr "$List" "$1" ConfBackup $R4
     WriteINIStr "$List" Backups "$R1" 1
     Push "$(BackupMade) $R4"
@@ -1117,6 +1237,7 @@ Section "-Install"
   File "${STAGE}/README.md"
   File "${STAGE}/README.ru.md"
   File "${STAGE}/INSTALL.txt"
+  File "${STAGE}/INSTALL.ru.txt"
   WriteUninstaller "$INSTDIR\uninstall.exe"
   WriteRegStr HKLM "${UNINSTALL_KEY}" DisplayName "${PRODUCT} ${VERSION} (Firebird)"
   WriteRegStr HKLM "${UNINSTALL_KEY}" DisplayVersion "${VERSION}"
@@ -1145,9 +1266,21 @@ Section "-Install"
     ReadINIStr $2 "$Servers" "$0" Origin
     ReadINIStr $3 "$Servers" "$0" Problem
     ReadINIStr $4 "$Servers" "$0" Selected
+    ReadINIStr $5 "$Servers" "$0" Note
+    ${If} $5 != ""
+      Push "$1 [$2]: $5"
+      Call Report
+    ${EndIf}
     ${If} $3 != ""
       Push "$1 [$2]: $(Skipped) $3"
       Call Report
+      ; a folder named on the command line, or a recorded server that
+      ; holds a Firebird 3.0 or newer it cannot serve: a failure
+      ReadINIStr $5 "$Servers" "$0" Benign
+      ${If} $2 == "/SERVER"
+      ${OrIf} $5 != 1
+        StrCpy $Failed 1
+      ${EndIf}
     ${ElseIf} $4 != 1
       Push "$1 [$2]: $(NotChosen)"
       Call Report
@@ -1178,73 +1311,44 @@ SectionEnd
 ; ---------------------------------------------------------------------------
 ; The uninstaller.
 
-; "1" when the two text files have the same lines.
-Function un.SameText
-  Exch $1
-  Exch
-  Exch $0
+; Deletes the file that installed.ini's key $0 of section $9 names, while
+; it is the one installed (its size and hash as recorded); a file changed
+; since is kept and named. "1" in $1 unless it could not be deleted.
+Function un.RemoveListedFile
   Push $2
   Push $3
-  Push $4
-  Push $5
-  ClearErrors
-  FileOpen $2 "$0" r
-  FileOpen $3 "$1" r
-  ${If} ${Errors}
-    StrCpy $0 0
-  ${Else}
-    ${Do}
-      ClearErrors
-      FileRead $2 $4
-      ${If} ${Errors}
-        ClearErrors
-        FileRead $3 $5
-        ${If} ${Errors}
-          StrCpy $0 1
-        ${Else}
-          StrCpy $0 0
-        ${EndIf}
-        ${Break}
-      ${EndIf}
-      ClearErrors
-      FileRead $3 $5
-      ${If} ${Errors}
-      ${OrIf} $4 S!= $5
-        StrCpy $0 0
-        ${Break}
-      ${EndIf}
-    ${Loop}
-  ${EndIf}
-  FileClose $2
-  FileClose $3
-  Pop $5
-  Pop $4
-  Pop $3
-  Pop $2
-  Exch $0  ; the answer on the stack, $0 back
-  Exch
-  Pop $1
-FunctionEnd
-
-; Deletes the file that installed.ini's key $0 of section $9 names; "1" in
-; $1 unless it is there still.
-Function un.RemoveListedFile
   ReadINIStr $1 "$List" "$9" $0
+  ReadINIStr $2 "$List" "$9" "$0Sum"
   ${If} $1 != ""
   ${AndIf} ${FileExists} "$1"
-    ClearErrors
-    Delete "$1"
-    ${If} ${Errors}
-      Push "$(NotRemoved) $1"
-      Call un.Report
-      StrCpy $1 0
-      Return
+    StrCpy $3 $2
+    ${If} $2 != ""
+      Push $1
+      Call un.FileSum
+      Pop $3
     ${EndIf}
-    Push "$(Removed) $1"
-    Call un.Report
+    ${If} $3 != $2
+      Push "$(KeptChanged) $1"
+      Call un.Report
+    ${Else}
+      ClearErrors
+      Delete "$1"
+      ${If} ${Errors}
+        Push "$(NotRemoved) $1"
+        Call un.Report
+        StrCpy $1 0
+        Goto done
+      ${EndIf}
+      Push "$(Removed) $1"
+      Call un.Report
+    ${EndIf}
   ${EndIf}
   DeleteINIStr "$List" "$9" $0
+  DeleteINIStr "$List" "$9" "$0Sum"
   StrCpy $1 1
+done:
+  Pop $3
+  Pop $2
 FunctionEnd
 
 ; Takes out what installed.ini lists for section $9; "1" in $R0 when all
@@ -1254,6 +1358,14 @@ Function un.RemoveFromServer
   ReadINIStr $R1 "$List" "$9" Folder
   ReadINIStr $R2 "$List" "$9" Udr
   ReadINIStr $R3 "$List" "$9" Legacy
+  ${IfNot} ${FileExists} "$R1\*.*"
+    Push "$(ServerGone) $R1\"
+    Call un.Report
+    DeleteINIStr "$List" Backups $R1
+    DeleteINISec "$List" "$9"
+    StrCpy $R0 1
+    Return
+  ${EndIf}
   Push $R2
   Push $R3
   Call un.WaitUntilFree
@@ -1275,32 +1387,39 @@ Function un.RemoveFromServer
   ${EndIf}
   ReadINIStr $1 "$List" "$9" Conf
   ReadINIStr $2 "$List" "$9" ConfBackup
-  ReadINIStr $3 "$List" "$9" ConfAsLeft
+  ReadINIStr $3 "$List" "$9" ConfSum
   ${If} $1 != ""
     Push $1
-    Push $3
-    Call un.SameText
+    Call un.FileSum
     Pop $0
-    ${If} $0 == 1
-    ${AndIf} ${FileExists} $2
+    ${IfNot} ${FileExists} $1
+      Push "$(ConfGone) $1"
+      Call un.Report
+    ${ElseIf} $0 != $3
+      Push "$(ConfChanged) $1 ($2)"
+      Call un.Report
+    ${ElseIfNot} ${FileExists} $2
+      Push "$(ConfBackupGone) $1 ($2)"
+      Call un.Report
+    ${Else}
       StrCpy $0 $1
       Delete "$0${NEW}"
       Rename $2 "$0${NEW}"
       Call un.SwapIn
       ${If} ${Errors}
+        Rename "$0${NEW}" $2  ; the backup back under its name
         Push "$(NotReplaced) $0"
         Call un.Report
         Return
       ${EndIf}
+      SetFileAttributes "$0${OLD}" NORMAL
       Delete "$0${OLD}"
       Push "$(ConfPutBack) $0"
       Call un.Report
-    ${Else}
-      Push "$(ConfChanged) $1 ($2)"
-      Call un.Report
+      StrCpy $ConfBack 1
     ${EndIf}
-    Delete $3
     DeleteINIStr "$List" "$9" Conf
+    DeleteINIStr "$List" "$9" ConfSum
     DeleteINIStr "$List" Backups $R1
   ${EndIf}
   ReadINIStr $1 "$List" "$9" Folders
@@ -1312,11 +1431,13 @@ FunctionEnd
 
 Function un.onInit
   !insertmacro MUI_UNGETLANGUAGE
+  !insertmacro OneAtATime "un."
+  InitPluginsDir
+  File "/oname=$PLUGINSDIR\sanvel-setup-tool.exe" "${TOOL}"
 FunctionEnd
 
 Section "Uninstall"
-  StrCpy $Log "$TEMP\sanvel-uninstall.log"
-  Delete "$Log"
+  StrCpy $Log "$TEMP\sanvel-uninstall.log"  ; each run adds its report
   StrCpy $List "$INSTDIR\installed.ini"
   Push "${PRODUCT} ${VERSION}: $(Uninstalling) $INSTDIR"
   Call un.Report
@@ -1335,6 +1456,10 @@ Section "Uninstall"
       ${EndIf}
     ${EndIf}
   ${Next}
+  ${If} $ConfBack == 1
+    Push "$(RestartForConfBack)"
+    Call un.Report
+  ${EndIf}
   ${If} $Failed == 1
     Push "$(UninstallIncomplete)"
     Call un.Report
@@ -1346,10 +1471,12 @@ Section "Uninstall"
   Delete "$INSTDIR\sql\declare_sanvel_udr.sql"
   Delete "$INSTDIR\sql\drop_sanvel.sql"
   RMDir "$INSTDIR\sql"
+  Delete "$INSTDIR\conf\*.conf"  ; left by an installer before sums were recorded
   RMDir "$INSTDIR\conf"
   Delete "$INSTDIR\README.md"
   Delete "$INSTDIR\README.ru.md"
   Delete "$INSTDIR\INSTALL.txt"
+  Delete "$INSTDIR\INSTALL.ru.txt"
   Delete "$INSTDIR\installed.ini"
   Delete "$INSTDIR\setup.log"
   Delete "$INSTDIR\uninstall.exe"
@@ -1357,4 +1484,8 @@ Section "Uninstall"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
   Push "$(UninstallDone)"
   Call un.Report
+  ${If} ${FileExists} "$INSTDIR\uninstall.exe"
+    Push "$(SelfStays) $INSTDIR"
+    Call un.Report
+  ${EndIf}
 SectionEnd

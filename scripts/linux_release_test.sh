@@ -291,6 +291,26 @@ if [ -d "$debian" ] && unshare -m true 2>/dev/null; then
 fi
 
 echo "-- upgrade by install.sh while sixteen clients call the functions through a server"
+# The local addresses of the sockets listening on a TCP port, as the kernel
+# lists them (/proc/net/tcp and tcp6), one a line: 127.0.0.1, 0.0.0.0, ::...
+listening_addresses() {
+    cat /proc/net/tcp /proc/net/tcp6 2>/dev/null | awk -v port="$(printf '%04X' "$1")" '
+        $4 == "0A" && split($2, local, ":") == 2 && local[2] == port {
+            hex = local[1]
+            if (length(hex) == 8) {
+                address = ""
+                for (i = 7; i >= 1; i -= 2) address = address (address == "" ? "" : ".") strtonum_hex(substr(hex, i, 2))
+                print address
+            } else if (hex ~ /^0+$/) print "::"
+            else if (hex == "00000000000000000000000001000000") print "::1"
+            else print hex
+        }
+        function strtonum_hex(text,    digits, value, i) {
+            digits = "0123456789ABCDEF"; value = 0
+            for (i = 1; i <= length(text); i++) value = value * 16 + index(digits, substr(text, i, 1)) - 1
+            return value
+        }' | sort -u | paste -sd ' '
+}
 upgrade_test() {
     local root=$1 data=$2 release=$3
     local port password pid stop="$work/upgrade-stop" newer="$work/newer/sanvel-$version-linux-x86_64" status=0
@@ -317,9 +337,15 @@ CONF
     printf "CREATE DATABASE '%s';\nCREATE USER SYSDBA PASSWORD '%s' USING PLUGIN Srp;\nCOMMIT;\n" \
         "$root/security.fdb" "$password" |
         FIREBIRD="$root" FIREBIRD_LOCK="$root/lock" LD_LIBRARY_PATH="$root/lib" isql-fb -q -user SYSDBA >/dev/null
-    FIREBIRD="$root" FIREBIRD_LOCK="$root/lock" LD_LIBRARY_PATH="$root/lib" /usr/sbin/firebird -p "$port" >/dev/null 2>&1 &
+    # No "-p PORT": given a port on its command line, Debian's 3.0 server
+    # listens on every interface whatever RemoteBindAddress says. The port
+    # and the address are in the root's firebird.conf.
+    FIREBIRD="$root" FIREBIRD_LOCK="$root/lock" LD_LIBRARY_PATH="$root/lib" /usr/sbin/firebird >/dev/null 2>&1 &
     pid=$!
     for _ in $(seq 100); do (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break; sleep 0.1; done
+    local addresses
+    addresses=$(listening_addresses "$port")
+    check "upgrade: the server listens on the loopback only (listening on: ${addresses:-nothing})" [ "$addresses" = 127.0.0.1 ]
     rm -f "$stop"
     SANVEL_TEST_PASSWORD=$password FIREBIRD="$root" LD_LIBRARY_PATH="$root/lib" timeout 300 \
         "${program_x86_64[@]}" clients "$root" "127.0.0.1/$port" "$data/legacy-WIN1251.fdb" "$data/UDR-WIN1251.fdb" \
