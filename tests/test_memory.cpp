@@ -7,18 +7,10 @@
 // sanitizers reserve far more address space than any cap allows.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <mutex>
-#include <string>
 #include <thread>
-#include <vector>
 
 #include "cycle_calls.h"
 #include "memory_cap.h"
@@ -64,31 +56,8 @@ int child(const char* path) {
     const Results full = callAll(e), empty;
     for (const char* result : full.texts)
         if (result[0] == '\0') return 12;
-    constexpr int kThreads = 4;
-    std::mutex mutex;
-    std::condition_variable go;
-    bool released = false;
-    int wrong[kThreads] = {};
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t)
-        threads.emplace_back([&, t] {
-            {
-                std::unique_lock lock(mutex);
-                go.wait(lock, [&] { return released; });
-            }
-            wrong[t] = compare(callAll(e), empty);
-        });
-    static HeapBallast ballast;  // its list of blocks is large for a stack
-    if (!ballast.fill()) return 11;
-    {
-        std::lock_guard lock(mutex);
-        released = true;
-    }
-    go.notify_all();
-    for (auto& thread : threads) thread.join();
-    for (int w : wrong)
-        if (w != 0) return 20 + w;
-    ballast.release();
+    const int onFullHeap = onFreshThreadsWithTheHeapFull(4, [&](int) { return compare(callAll(e), empty); });
+    if (onFullHeap != 0) return onFullHeap < 0 ? 11 : onFullHeap;
     int fresh = -1;
     std::thread([&] { fresh = compare(callAll(e), full); }).join();
     return fresh == 0 ? 0 : 30 + fresh;
@@ -96,14 +65,9 @@ int child(const char* path) {
 
 TEST(MemoryExhausted, LegacyCallsOnFreshThreadsGiveTheEmptyTextAndTheProcessGoesOn) {
     const char* path = std::getenv("SANVEL_MEMORY_MODULE") ? std::getenv("SANVEL_MEMORY_MODULE") : SANVEL_MODULE_PATH;
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) _exit(child(path));
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "10: no module, 11: heap not filled, 12: an empty result before, 2N: call N on a full heap, "
-                                         "3N: call N once memory is free again";
+    expectChildSucceeds([&] { return child(path); },
+                        "10: no module, 11: heap not filled, 12: an empty result before, 2N: call N on a full heap, "
+                        "3N: call N once memory is free again");
 }
 
 }  // namespace

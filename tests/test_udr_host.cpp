@@ -14,12 +14,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
 #include <string>
 #include <thread>
-#include <vector>
 
 #define FB_UDR_STATUS_TYPE ::Firebird::ThrowStatusWrapper
 #include <firebird/UdrCppEngine.h>
@@ -180,34 +177,14 @@ int child() {
     intptr_t code = 0;
     Firebird::IExternalFunction* before = makeLower(module.lower(), code);
     if (before == nullptr) return 11;
-    constexpr int kThreads = 4;
-    std::mutex mutex;
-    std::condition_variable go;
-    bool released = false;
-    int wrong[kThreads] = {};
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t)
-        threads.emplace_back([&, t] {
-            {
-                std::unique_lock lock(mutex);
-                go.wait(lock, [&] { return released; });
-            }
-            intptr_t error = 0;
-            if (makeLower(module.lower(), error) != nullptr || error != kOutOfMemory) wrong[t] = 1;
-            char result[201];
-            if (runLower(before, result) != "abc") wrong[t] = 2;
-        });
-    static HeapBallast ballast;  // its list of blocks is large for a stack
-    if (!ballast.fill()) return 12;
-    {
-        std::lock_guard lock(mutex);
-        released = true;
-    }
-    go.notify_all();
-    for (auto& thread : threads) thread.join();
-    for (int w : wrong)
-        if (w != 0) return 20 + w;
-    ballast.release();
+    const int onFullHeap = onFreshThreadsWithTheHeapFull(4, [&](int) {
+        intptr_t error = 0;
+        if (makeLower(module.lower(), error) != nullptr || error != kOutOfMemory) return 1;
+        char result[201];
+        if (runLower(before, result) != "abc") return 2;
+        return 0;
+    });
+    if (onFullHeap != 0) return onFullHeap < 0 ? 12 : onFullHeap;
     int fresh = -1;
     std::thread([&] {
         intptr_t error = 0;
@@ -221,14 +198,8 @@ int child() {
 }
 
 TEST(UdrHost, FunctionObjectsTheHeapCannotGiveFailTheirStatementAndTheProcessGoesOn) {
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) _exit(child());
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "10: not loaded, 11, 12: set-up, 21: no out-of-memory error on a full "
-                                         "heap, 22: a call on a full heap, 3N: once memory is free again";
+    expectChildSucceeds(child, "10: not loaded, 11, 12: set-up, 21: no out-of-memory error on a full "
+                               "heap, 22: a call on a full heap, 3N: once memory is free again");
 }
 #endif
 
