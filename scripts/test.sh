@@ -4,7 +4,8 @@
 #                    the fastest to fail)
 #   windows          the Windows DLLs under Wine
 #   compare          sanvel-compare: the x86 DLL, the x64 DLL and the Linux
-#                    module compared under Wine (after windows)
+#                    module compared under Wine (the DLLs of windows, built
+#                    first when that stage has not run)
 #   windows-servers  the Windows DLLs in the official Windows servers under
 #                    Wine (all pinned versions, x86 and x64)
 #   installer        the Windows installer under Wine: servers found,
