@@ -95,7 +95,7 @@ int child(const char* path) {
 }
 
 TEST(MemoryExhausted, LegacyCallsOnFreshThreadsGiveTheEmptyTextAndTheProcessGoesOn) {
-    const char* path = std::getenv("SANVEL_MEMORY_MODULE") ? std::getenv("SANVEL_MEMORY_MODULE") : SANVEL_MODULE_PATH;
+    const char* path = SANVEL_MODULE_PATH;
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) _exit(child(path));
