@@ -8,7 +8,7 @@
 # their debug information is in sanvel-VERSION-linux-ARCH-debug.tar.gz
 # (MODULE.debug, found through the modules' .gnu_debuglink). The modules
 # need nothing newer than GLIBC_2.17 and no shared libstdc++ (CMakeLists.txt,
-# boundary/glibc_floor.cpp); scripts/linux_release_test.sh checks them.
+# boundary/glibc_floor.cpp); tests/linux_release_test.sh checks them.
 #   scripts/linux_tarballs.sh [x86_64] [aarch64]    both by default
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)

@@ -63,7 +63,7 @@ stage_windows() {
 
 stage_compare() {
     echo "== sanvel-compare: x86 DLL, x64 DLL and Linux module compared under Wine"
-    bash "$here/scripts/compare_test.sh"
+    bash "$here/tests/compare_test.sh"
 }
 
 stage_windows-servers() {
@@ -73,7 +73,7 @@ stage_windows-servers() {
 
 stage_installer() {
     echo "== Windows installer under Wine: servers found, installed into, uninstalled"
-    bash "$here/scripts/windows_installer_test.sh"
+    bash "$here/tests/windows_installer_test.sh"
 }
 
 stage_sanitize() {
@@ -104,7 +104,7 @@ stage_bench() {
 stage_package() {
     if [ "$(id -u)" -eq 0 ]; then
         echo "== Debian package: install, check, purge"
-        bash "$here/scripts/package_test.sh"
+        bash "$here/tests/package_test.sh"
     else
         echo "== Debian package test skipped: it installs a package, run as root"
     fi
@@ -117,7 +117,7 @@ stage_offline() {
 
 stage_release() {
     echo "== Linux release tarballs: version needs, install.sh, official x86-64 and ARM64 (qemu) roots"
-    bash "$here/scripts/linux_release_test.sh"
+    bash "$here/tests/linux_release_test.sh"
 }
 
 stage_sql() {

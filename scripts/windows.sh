@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds SANVEL.dll and sanvel_udr.dll for x86 and x64 Windows servers with
 # MinGW-w64 (and sanvel-compare.exe with its test-only DLL, which
-# scripts/compare_test.sh runs), checks each export directory and runs the Windows test program
+# tests/compare_test.sh runs), checks each export directory and runs the Windows test program
 # against each SANVEL.dll under Wine, in a fresh Wine prefix in the build
 # folder, the x86 DLL's misaligned-stack test, and then the load/call/unload
 # cycles program (SANVEL_WINDOWS_CYCLES cycles, 5000 by default).

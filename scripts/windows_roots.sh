@@ -1,7 +1,8 @@
 # shellcheck shell=bash disable=SC2154
 # Sourced by the scripts that run the official Windows Firebird servers under
-# Wine (windows_servers.sh, windows_installer_test.sh): load_windows_runtimes,
-# which fetches the pinned runtimes once (scripts/runtimes.sh) and names them,
+# Wine (scripts/windows_servers.sh, tests/windows_installer_test.sh):
+# load_windows_runtimes, which fetches the pinned runtimes once
+# (scripts/runtimes.sh) and names them,
 # runtime[VERSION-win32|win64]=ROOT and versions (oldest first); and
 # lay_out_server_root, which makes a server folder from one of them.
 # Sourcing it only defines them. Needs $here (the sources) and $build.

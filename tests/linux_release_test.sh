@@ -14,7 +14,7 @@
 #   functions through a private server (Debian's firebird over the 5.0.4
 #   runtime, on the loopback), with no failed call;
 # - --uninstall leaves no SANVEL file and firebird.conf as it was.
-#   scripts/linux_release_test.sh        (as root: the write-permission check runs as nobody)
+#   tests/linux_release_test.sh        (as root: the write-permission check runs as nobody)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 bash "$here/scripts/deps.sh" arm64

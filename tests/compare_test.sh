@@ -7,7 +7,7 @@
 # and Windows builds. The DLLs, the tool and its test-only DLLs are those of
 # scripts/windows.sh, in build/win-x86 and build/win-x64: built here when
 # that stage has not run (brought up to date when it has).
-#   scripts/compare_test.sh
+#   tests/compare_test.sh
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 bash "$here/scripts/deps.sh" windows

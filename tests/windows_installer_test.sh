@@ -15,7 +15,7 @@
 # server as it was, and twice.
 # Every command line is run through cmd from a batch file, as written: the
 # quoting is the installer's to read.
-#   scripts/windows_installer_test.sh     the DLLs of scripts/windows.sh, built first when missing
+#   tests/windows_installer_test.sh     the DLLs of scripts/windows.sh, built first when missing
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 bash "$here/scripts/deps.sh" windows nsis xvfb xdotool imagemagick locales
