@@ -8,20 +8,18 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 bash "$here/scripts/deps.sh" windows
 build=${SANVEL_BUILD_DIR:-$here/build}
 export WINEDEBUG=-all
+# shellcheck source=scripts/lib.sh
+source "$here/scripts/lib.sh"
+# shellcheck source=scripts/wine_prefix.sh
+source "$here/scripts/wine_prefix.sh"
 for arch in x86 x64; do
     out="$build/bench-win-$arch"
-    cmake -S "$here" -B "$out" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-$arch.cmake" \
-          -DCMAKE_BUILD_TYPE=Release -DSANVEL_BUILD_BENCH=ON -DSANVEL_BUILD_TESTS=OFF >/dev/null
-    cmake --build "$out" -j "$(nproc)" >/dev/null
+    build_windows "$arch" "$out" -DSANVEL_BUILD_BENCH=ON -DSANVEL_BUILD_TESTS=OFF
 done
 for arch in x86 x64; do
     out="$build/bench-win-$arch"
-    if [ "$arch" = x86 ]; then
-        wine=(env WINEARCH=win32 /usr/lib/wine/wine)
-    else
-        wine=(env WINEARCH=win64 /usr/lib/wine/wine64)
-    fi
     echo "== $arch SANVEL.dll under Wine"
-    WINEPREFIX="$out/wineprefix" "${wine[@]}" "$out/bench/sanvel_bench_windows.exe" "Z:${out//\//\\}\\SANVEL.dll" </dev/null
-    WINEPREFIX="$out/wineprefix" /usr/lib/wine/wineserver -k 2>/dev/null || true
+    WINEARCH=$(wine_platform "$arch") WINEPREFIX="$out/wineprefix" "$(wine_loader "$arch")" \
+        "$out/bench/sanvel_bench_windows.exe" "Z:${out//\//\\}\\SANVEL.dll" </dev/null
+    stop_wine "$out/wineprefix"
 done

@@ -3,7 +3,7 @@
 # from the host, as the Windows builds do:
 #   cmake -S . -B build-aarch64 -DCMAKE_TOOLCHAIN_FILE=cmake/linux-aarch64.cmake
 # The test programs built with it run under qemu-aarch64 -L /usr/aarch64-linux-gnu
-# (scripts/linux_release_test.sh).
+# (tests/linux_release_test.sh).
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 set(CMAKE_C_COMPILER aarch64-linux-gnu-gcc)

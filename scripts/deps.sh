@@ -5,7 +5,7 @@
 #   scripts/deps.sh windows      also the MinGW-w64 cross compilers and Wine
 #   scripts/deps.sh arm64        also the ARM64 cross compiler, qemu-user and
 #                                the ARM64 libraries the official ARM64
-#                                runtime loads (scripts/linux_release_test.sh)
+#                                runtime loads (tests/linux_release_test.sh)
 #   scripts/deps.sh PACKAGE...   also these packages
 set -euo pipefail
 # libncurses5 and libtommath1: what the official Firebird runtimes the SQL

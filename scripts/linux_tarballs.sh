@@ -8,14 +8,16 @@
 # their debug information is in sanvel-VERSION-linux-ARCH-debug.tar.gz
 # (MODULE.debug, found through the modules' .gnu_debuglink). The modules
 # need nothing newer than GLIBC_2.17 and no shared libstdc++ (CMakeLists.txt,
-# boundary/glibc_floor.cpp); scripts/linux_release_test.sh checks them.
+# boundary/glibc_floor.cpp); tests/linux_release_test.sh checks them.
 #   scripts/linux_tarballs.sh [x86_64] [aarch64]    both by default
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${SANVEL_BUILD_DIR:-$here/build}
 out="$build/packages"
 mkdir -p "$out"
-version=$(sed -n 's/^project(SANVEL VERSION \([0-9.]*\).*/\1/p' "$here/CMakeLists.txt")
+# shellcheck source=scripts/lib.sh
+source "$here/scripts/lib.sh"
+version=$(sanvel_version)
 architectures=("$@")
 [ ${#architectures[@]} -gt 0 ] || architectures=(x86_64 aarch64)
 jobs=${SANVEL_JOBS:-$(nproc)}
@@ -40,14 +42,11 @@ for arch in "${architectures[@]}"; do
     rm -rf "$stage" "$debug"
     mkdir -p "$stage/sql" "$stage/bin" "$debug"
     for module in SANVEL.so libsanvel_udr.so; do
-        "${tools}objcopy" --only-keep-debug "$modules/$module" "$debug/$module.debug"
-        "${tools}strip" --strip-all -o "$stage/$module" "$modules/$module"
-        (cd "$debug" && "${tools}objcopy" --add-gnu-debuglink="$module.debug" "$stage/$module")
+        strip_with_debug "$tools" "$modules/$module" "$stage/$module" "$debug"
         chmod 0755 "$stage/$module"
     done
     "${tools}strip" --strip-all -o "$stage/bin/sanvel-compare" "$modules/tools/compare/sanvel-compare"
-    cp "$here"/sql/check_sanvel.sql "$here"/sql/declare_sanvel.sql "$here"/sql/declare_sanvel_udr.sql \
-       "$here"/sql/drop_sanvel.sql "$stage/sql/"
+    copy_sql_scripts "$stage/sql"
     # The guides: the README in every language there is.
     cp "$here"/README*.md "$stage/"
     sed "s/@VERSION@/$version/" "$here/packaging/install.sh" > "$stage/install.sh"

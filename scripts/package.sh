@@ -13,7 +13,9 @@ bash "$here/scripts/deps.sh" windows dpkg-dev
 build=${SANVEL_BUILD_DIR:-$here/build}
 out="$build/packages"
 mkdir -p "$out"
-version=$(sed -n 's/^project(SANVEL VERSION \([0-9.]*\).*/\1/p' "$here/CMakeLists.txt")
+# shellcheck source=scripts/lib.sh
+source "$here/scripts/lib.sh"
+version=$(sanvel_version)
 
 cmake -S "$here" -B "$build/package" -DCMAKE_BUILD_TYPE=Release -DSANVEL_BUILD_TESTS=OFF \
       -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
@@ -27,27 +29,21 @@ rm -rf "$stage" "$debug_stage"
 mkdir -p "$stage/sql"
 for arch in x86 x64; do
     dlls="$build/package/win-$arch"
-    cmake -S "$here" -B "$dlls" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-$arch.cmake" \
-          -DCMAKE_BUILD_TYPE=Release -DSANVEL_BUILD_TESTS=OFF -DCMAKE_CXX_FLAGS_RELEASE="-O3 -DNDEBUG -g" >/dev/null
-    cmake --build "$dlls" -j "$(nproc)" >/dev/null
+    build_windows "$arch" "$dlls" -DSANVEL_BUILD_TESTS=OFF -DCMAKE_CXX_FLAGS_RELEASE="-O3 -DNDEBUG -g"
     mkdir -p "$stage/$arch"
     [ -f "$dlls/sanvel_udr.dll" ] || { echo "no sanvel_udr.dll: install firebird-dev and libboost-dev"; exit 1; }
-    cp "$dlls/SANVEL.dll" "$dlls/sanvel_udr.dll" "$stage/$arch/"
     # Stripped DLLs; their debug information goes to the debug zip.
-    tools=$([ "$arch" = x86 ] && echo i686-w64-mingw32- || echo x86_64-w64-mingw32-)
+    tools=$(mingw_tools "$arch")
     mkdir -p "$debug_stage/$arch"
     for dll in SANVEL.dll sanvel_udr.dll; do
-        "${tools}objcopy" --only-keep-debug "$dlls/$dll" "$debug_stage/$arch/$dll.debug"
-        "${tools}strip" --strip-all "$stage/$arch/$dll"
-        (cd "$debug_stage/$arch" && "${tools}objcopy" --add-gnu-debuglink="$dll.debug" "$stage/$arch/$dll")
+        strip_with_debug "$tools" "$dlls/$dll" "$stage/$arch/$dll" "$debug_stage/$arch"
     done
     # sanvel-compare beside the modules of its architecture; each finds the
     # other architecture's as ../x86/ or ../x64/ (tools/compare).
     cp "$dlls/tools/compare/sanvel-compare.exe" "$stage/$arch/"
     "${tools}strip" --strip-all "$stage/$arch/sanvel-compare.exe"
 done
-cp "$here"/sql/check_sanvel.sql "$here"/sql/declare_sanvel.sql "$here"/sql/declare_sanvel_udr.sql \
-   "$here"/sql/drop_sanvel.sql "$stage/sql/"
+copy_sql_scripts "$stage/sql"
 sed "s/@VERSION@/$version/" "$here/packaging/windows-install.txt" > "$stage/INSTALL.txt"
 sed "s/@VERSION@/$version/" "$here/packaging/windows-install.ru.txt" > "$stage/INSTALL.ru.txt"
 rm -f "$out/sanvel-$version-windows.zip"

@@ -4,7 +4,8 @@
 #                    the fastest to fail)
 #   windows          the Windows DLLs under Wine
 #   compare          sanvel-compare: the x86 DLL, the x64 DLL and the Linux
-#                    module compared under Wine (after windows)
+#                    module compared under Wine (the DLLs of windows, built
+#                    first when that stage has not run)
 #   windows-servers  the Windows DLLs in the official Windows servers under
 #                    Wine (all pinned versions, x86 and x64)
 #   installer        the Windows installer under Wine: servers found,
@@ -62,7 +63,7 @@ stage_windows() {
 
 stage_compare() {
     echo "== sanvel-compare: x86 DLL, x64 DLL and Linux module compared under Wine"
-    bash "$here/scripts/compare_test.sh"
+    bash "$here/tests/compare_test.sh"
 }
 
 stage_windows-servers() {
@@ -72,7 +73,7 @@ stage_windows-servers() {
 
 stage_installer() {
     echo "== Windows installer under Wine: servers found, installed into, uninstalled"
-    bash "$here/scripts/windows_installer_test.sh"
+    bash "$here/tests/windows_installer_test.sh"
 }
 
 stage_sanitize() {
@@ -103,7 +104,7 @@ stage_bench() {
 stage_package() {
     if [ "$(id -u)" -eq 0 ]; then
         echo "== Debian package: install, check, purge"
-        bash "$here/scripts/package_test.sh"
+        bash "$here/tests/package_test.sh"
     else
         echo "== Debian package test skipped: it installs a package, run as root"
     fi
@@ -116,7 +117,7 @@ stage_offline() {
 
 stage_release() {
     echo "== Linux release tarballs: version needs, install.sh, official x86-64 and ARM64 (qemu) roots"
-    bash "$here/scripts/linux_release_test.sh"
+    bash "$here/tests/linux_release_test.sh"
 }
 
 stage_sql() {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds SANVEL.dll and sanvel_udr.dll for x86 and x64 Windows servers with
 # MinGW-w64 (and sanvel-compare.exe with its test-only DLL, which
-# scripts/compare_test.sh runs), checks each export directory and runs the Windows test program
+# tests/compare_test.sh runs), checks each export directory and runs the Windows test program
 # against each SANVEL.dll under Wine, in a fresh Wine prefix in the build
 # folder, the x86 DLL's misaligned-stack test, and then the load/call/unload
 # cycles program (SANVEL_WINDOWS_CYCLES cycles, 5000 by default).
@@ -11,15 +11,15 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 bash "$here/scripts/deps.sh" windows
 build=${SANVEL_BUILD_DIR:-$here/build}
+# shellcheck source=scripts/lib.sh
+source "$here/scripts/lib.sh"
 # shellcheck source=scripts/wine_prefix.sh
 source "$here/scripts/wine_prefix.sh"
 export WINEDEBUG=-all
 status=0
 for arch in x86 x64; do
     out="$build/win-$arch"
-    cmake -S "$here" -B "$out" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-$arch.cmake" \
-          -DCMAKE_BUILD_TYPE=Release >/dev/null
-    cmake --build "$out" -j "$(nproc)" >/dev/null
+    build_windows "$arch" "$out"
     bash "$here/scripts/check_dll.sh" "$out/SANVEL.dll" "$arch" || status=1
     bash "$here/scripts/check_dll.sh" "$out/sanvel_udr.dll" "$arch" || status=1
 
@@ -36,6 +36,6 @@ for arch in x86 x64; do
     echo "Load/call/unload cycles, $arch, under Wine:"
     WINEPREFIX="$prefix" "$wine" "$out/tests/windows/sanvel_test_cycles.exe" "$dll" \
         "${SANVEL_WINDOWS_CYCLES:-5000}" </dev/null || status=1
-    WINEPREFIX="$prefix" /usr/lib/wine/wineserver -k 2>/dev/null || true
+    stop_wine "$prefix"
 done
 exit $status

@@ -1,37 +1,24 @@
 # shellcheck shell=bash disable=SC2154
 # Sourced by the scripts that run the official Windows Firebird servers under
-# Wine (windows_servers.sh, windows_installer_test.sh): the pinned runtimes,
-# runtime[VERSION-win32|win64]=ROOT and versions (oldest first), and
-# lay_out_server_root, which makes a server folder from one of them; and
-# build_windows_sql_programs.
-# Needs $here (the sources) and $build; fetches the runtimes once
-# (scripts/runtimes.sh).
+# Wine (scripts/windows_servers.sh, tests/windows_installer_test.sh):
+# load_windows_runtimes, which fetches the pinned runtimes once
+# (scripts/runtimes.sh) and names them,
+# runtime[VERSION-win32|win64]=ROOT and versions (oldest first); and
+# lay_out_server_root, which makes a server folder from one of them.
+# Sourcing it only defines them. Needs $here (the sources) and $build.
 
 windows_path() { echo "Z:${1//\//\\}"; }
 
-# The x86 and x64 DLLs and the Windows SQL test program that runs them in a
-# server, in $build/win-x86 and $build/win-x64: scripts/windows.sh has
-# built them already, but a script that sources this one also runs alone.
-build_windows_sql_programs() {
-    local arch out
-    for arch in x86 x64; do
-        out="$build/win-$arch"
-        cmake -S "$here" -B "$out" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-$arch.cmake" \
-              -DCMAKE_BUILD_TYPE=Release >/dev/null
-        cmake --build "$out" -j "$(nproc)" >/dev/null
-        [ -f "$out/sanvel_udr.dll" ] && [ -f "$out/tests/windows/sanvel_test_sql.exe" ] || {
-            echo "no sanvel_udr.dll or Windows SQL test program in $out: are firebird-dev and libboost-dev installed?"
-            exit 1; }
+load_windows_runtimes() {
+    local platform version root
+    declare -gA runtime
+    for platform in win32 win64; do
+        while IFS=$'\t' read -r version root; do
+            runtime[$version-$platform]=$root
+        done < <(bash "$here/scripts/runtimes.sh" "$platform")
     done
+    mapfile -t versions < <(grep -v '^[[:space:]]*\(#\|$\)' "$here/packaging/firebird-runtimes.txt")
 }
-
-declare -A runtime
-for platform in win32 win64; do
-    while IFS=$'\t' read -r version root; do
-        runtime[$version-$platform]=$root
-    done < <(bash "$here/scripts/runtimes.sh" "$platform")
-done
-mapfile -t versions < <(grep -v '^[[:space:]]*\(#\|$\)' "$here/packaging/firebird-runtimes.txt")
 
 # lay_out_server_root VERSION PLATFORM FOLDER: FOLDER (made anew) holds the
 # runtime as a server folder: hard links, since the runtime is read only and

@@ -9,7 +9,7 @@
 # of them (2000 unless set), the older ones SANVEL_SERVER_SHORT_CYCLES (300):
 # a slot or memory lost per unload shows within a few hundred cycles, and
 # Wine takes about 50 ms a cycle. The runs go side by side.
-#   scripts/windows_servers.sh   after scripts/windows.sh (it builds the DLLs)
+#   scripts/windows_servers.sh   the DLLs of scripts/windows.sh, built first when missing
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 bash "$here/scripts/deps.sh" windows
@@ -18,11 +18,14 @@ long_cycles=${SANVEL_SERVER_CYCLES:-2000}
 short_cycles=${SANVEL_SERVER_SHORT_CYCLES:-300}
 export WINEDEBUG=-all
 
+# shellcheck source=scripts/lib.sh
+source "$here/scripts/lib.sh"
 # shellcheck source=scripts/windows_roots.sh
 source "$here/scripts/windows_roots.sh"
 # shellcheck source=scripts/wine_prefix.sh
 source "$here/scripts/wine_prefix.sh"
-build_windows_sql_programs
+load_windows_runtimes
+build_windows_dlls
 
 # A private server root for one runtime.
 make_root() {
@@ -46,7 +49,7 @@ run_one() {
     WINEPREFIX="$prefix" timeout 900 "$(wine_loader "$arch")" "$build/win-$arch/tests/windows/sanvel_test_sql.exe" \
         "$(windows_path "$dir/root")" "$(windows_path "$here/sql")" "$(windows_path "$dir/work")" "$cycles" \
         </dev/null >"$dir/output.txt" 2>&1 || status=$?
-    WINEPREFIX="$prefix" /usr/lib/wine/wineserver -k 2>/dev/null || true
+    stop_wine "$prefix"
     echo "$status $((SECONDS - start))" > "$dir/status"
 }
 
@@ -56,7 +59,7 @@ for ((index = ${#versions[@]} - 1; index >= 0; index--)); do
     version=${versions[index]}
     cycles=$([ "$index" -eq $((${#versions[@]} - 1)) ] && echo "$long_cycles" || echo "$short_cycles")
     for arch in x86 x64; do
-        platform=$([ "$arch" = x86 ] && echo win32 || echo win64)
+        platform=$(wine_platform "$arch")
         dir="$build/win-$arch/servers/$version"
         make_root "$version" "$arch" "$platform" "$dir"
         combinations+=("$version $arch $dir $cycles")

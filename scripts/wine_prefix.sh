@@ -8,9 +8,14 @@
 # tagged with Wine's version), and every prefix is a copy whose DLLs and
 # programs are hard links to it. Nothing writes those files in place; every
 # other file (the registry, win.ini, ...) is a copy of its own.
+# wine_platform ARCH names the Wine architecture (WINEARCH) of x86 (win32)
+# or x64 (win64), and stop_wine PREFIX ends the Wine server of a prefix and
+# every program still running in it. Sourcing it only defines these.
 # Needs $build.
 
 wine_loader() { if [ "$1" = x86 ]; then echo /usr/lib/wine/wine; else echo /usr/lib/wine/wine64; fi; }
+wine_platform() { if [ "$1" = x86 ]; then echo win32; else echo win64; fi; }
+stop_wine() { WINEPREFIX="$1" /usr/lib/wine/wineserver -k 2>/dev/null || true; }
 
 wine_template() {
     local platform=$1 template="$build/wine-template-$1" loader version
@@ -30,7 +35,7 @@ wine_template() {
 
 new_wine_prefix() {
     local arch=$1 folder=$2 platform template
-    platform=$([ "$arch" = x86 ] && echo win32 || echo win64)
+    platform=$(wine_platform "$arch")
     template=$(wine_template "$platform")
     rm -rf "$folder"
     mkdir -p "$(dirname "$folder")"

@@ -3,7 +3,7 @@
 # they need no glibc symbol version newer than GLIBC_2.17 (GCC_* is
 # libgcc_s) and no shared library beyond the C library's own and libgcc_s
 # (no shared libstdc++). The release stage checks the shipped tarballs the
-# same way (scripts/linux_release_test.sh); this runs in every unit stage.
+# same way (tests/linux_release_test.sh); this runs in every unit stage.
 #   glibc_floor.sh MODULE...
 set -euo pipefail
 failed=0

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Every file name that the READMEs (English and Russian), the testing guide,
 # the SQL scripts, the install texts or the
-# scripts mention is a file of the project (found by its name anywhere in
+# scripts (and the test drivers in tests/) mention is a file of the project (found by its name anywhere in
 # the source tree), or one the scripts make, listed below.
 #   tests/mentioned_files.sh SOURCE_DIR
 set -euo pipefail
@@ -18,7 +18,7 @@ export_fio.sql tests/compare/isql_export.sh"
 known=$(find . -path ./build -prune -o -path ./.git -prune -o -type f -printf '%f\n' | sort -u)
 missing=0
 checked=0
-for file in README.md README.ru.md TESTING.md bench/README.md sql/*.sql examples/*.sql packaging/* scripts/*.sh bench/*.sh .ci/run; do
+for file in README.md README.ru.md TESTING.md bench/README.md sql/*.sql examples/*.sql packaging/* scripts/*.sh tests/*.sh bench/*.sh .ci/run; do
     # A name: letters, digits and _ . - / \ $ { }, ending in a project file type.
     while read -r name; do
         [ -n "$name" ] || continue

@@ -64,8 +64,7 @@ int child(const char* path) {
 }
 
 TEST(MemoryExhausted, LegacyCallsOnFreshThreadsGiveTheEmptyTextAndTheProcessGoesOn) {
-    const char* path = std::getenv("SANVEL_MEMORY_MODULE") ? std::getenv("SANVEL_MEMORY_MODULE") : SANVEL_MODULE_PATH;
-    expectChildSucceeds([&] { return child(path); },
+    expectChildSucceeds([] { return child(SANVEL_MODULE_PATH); },
                         "10: no module, 11: heap not filled, 12: an empty result before, 2N: call N on a full heap, "
                         "3N: call N once memory is free again");
 }

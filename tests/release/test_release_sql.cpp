@@ -4,7 +4,7 @@
 // declares each edition with the shipped script statement by statement and
 // runs the SQL suite's case tables over WIN1251 and UTF8 connections, then
 // eight clients at once on attachments of their own. Built natively and for
-// ARM64, where it runs under qemu-user (scripts/linux_release_test.sh).
+// ARM64, where it runs under qemu-user (tests/linux_release_test.sh).
 //   sanvel_release_sql cases ROOT SQL_DIR WORK_DIR [VERSION]
 // The second form is the clients of a running server during an upgrade:
 // sixteen threads, half of them on each edition's database, attach, call

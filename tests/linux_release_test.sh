@@ -14,13 +14,15 @@
 #   functions through a private server (Debian's firebird over the 5.0.4
 #   runtime, on the loopback), with no failed call;
 # - --uninstall leaves no SANVEL file and firebird.conf as it was.
-#   scripts/linux_release_test.sh        (as root: the write-permission check runs as nobody)
+#   tests/linux_release_test.sh        (as root: the write-permission check runs as nobody)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 bash "$here/scripts/deps.sh" arm64
 build=${SANVEL_BUILD_DIR:-$here/build}
 jobs=${SANVEL_JOBS:-$(nproc)}
-version=$(sed -n 's/^project(SANVEL VERSION \([0-9.]*\).*/\1/p' "$here/CMakeLists.txt")
+# shellcheck source=scripts/lib.sh
+source "$here/scripts/lib.sh"
+version=$(sanvel_version)
 work="$build/release-test"
 rm -rf "$work"
 mkdir -p "$work"
@@ -88,7 +90,7 @@ zip="$build/packages/sanvel-$version-windows.zip"
 if [ -f "$zip" ] && [ -f "$build/packages/sanvel-$version-windows-debug.zip" ]; then
     (cd "$work" && cmake -E tar xf "$zip" && cmake -E tar xf "$build/packages/sanvel-$version-windows-debug.zip")
     for arch in x86 x64; do
-        tools=$([ "$arch" = x86 ] && echo i686-w64-mingw32- || echo x86_64-w64-mingw32-)
+        tools=$(mingw_tools "$arch")
         for dll in SANVEL.dll sanvel_udr.dll; do
             file="$work/sanvel-$version-windows/$arch/$dll"
             check "$arch $dll is not stripped" bash -c "! '${tools}objdump' -h '$file' | grep -q ' \.debug_' &&

@@ -4,17 +4,18 @@
 # table and 100 000 random calls (0 differ); the Windows builds of the tool
 # as the parent, laid out as in the Windows zip; a DLL that crashes, hangs
 # and prints in a Windows worker; and the same random calls from the Linux
-# and Windows builds. Run after scripts/windows.sh, which builds the DLLs, the tool and
-# its test-only DLLs in build/win-x86 and build/win-x64.
-#   scripts/compare_test.sh
+# and Windows builds. The DLLs, the tool and its test-only DLLs are those of
+# scripts/windows.sh, in build/win-x86 and build/win-x64: built here when
+# that stage has not run (brought up to date when it has).
+#   tests/compare_test.sh
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+bash "$here/scripts/deps.sh" windows
 build=${SANVEL_BUILD_DIR:-$here/build}
 random=${SANVEL_COMPARE_RANDOM:-100000}
-for arch in x86 x64; do
-    [ -f "$build/win-$arch/tools/compare/sanvel-compare.exe" ] ||
-        { echo "no $build/win-$arch/tools/compare/sanvel-compare.exe: run scripts/windows.sh first" >&2; exit 2; }
-done
+# shellcheck source=scripts/lib.sh
+source "$here/scripts/lib.sh"
+build_windows_dlls
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$(nproc)" --target sanvel-compare SANVEL >/dev/null
 
@@ -108,7 +109,7 @@ for arch in x86 x64; do
         failed=$((failed + 1)); echo "FAILED: the Windows $arch build makes other random calls"
     fi
 done
-/usr/lib/wine/wineserver -k 2>/dev/null || true
+stop_wine "$WINEPREFIX"
 echo "sanvel-compare under Wine took $(( $(date +%s) - start )) s"
 echo "Comparisons: $passed passed, $failed failed"
 exit $(( failed > 0 ))

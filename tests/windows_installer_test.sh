@@ -15,7 +15,7 @@
 # server as it was, and twice.
 # Every command line is run through cmd from a batch file, as written: the
 # quoting is the installer's to read.
-#   scripts/windows_installer_test.sh     after scripts/windows.sh
+#   tests/windows_installer_test.sh     the DLLs of scripts/windows.sh, built first when missing
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 bash "$here/scripts/deps.sh" windows nsis xvfb xdotool imagemagick locales
@@ -28,11 +28,14 @@ wine64=/usr/lib/wine/wine64
 wine32=/usr/lib/wine/wine
 wineserver=/usr/lib/wine/wineserver
 
+# shellcheck source=scripts/lib.sh
+source "$here/scripts/lib.sh"
 # shellcheck source=scripts/windows_roots.sh
 source "$here/scripts/windows_roots.sh"
 # shellcheck source=scripts/wine_prefix.sh
 source "$here/scripts/wine_prefix.sh"
-build_windows_sql_programs
+load_windows_runtimes
+build_windows_dlls
 
 work=$build/win-installer
 rm -rf "$work"
@@ -41,8 +44,8 @@ for arch in x86 x64; do
     mkdir -p "$work/stage/$arch"
     cp "$build/win-$arch/SANVEL.dll" "$build/win-$arch/sanvel_udr.dll" "$work/stage/$arch/"
 done
-cp "$here"/sql/*.sql "$work/stage/sql/"
-version=$(sed -n 's/^project(SANVEL VERSION \([0-9.]*\).*/\1/p' "$here/CMakeLists.txt")
+copy_sql_scripts "$work/stage/sql"
+version=$(sanvel_version)
 installer=$work/sanvel-$version-windows-setup.exe
 bash "$here/scripts/windows_setup.sh" "$work/stage" "$installer" "$version"
 
@@ -59,7 +62,7 @@ declare -A arch=([fb5]=x64 [fb4]=x64 [fb3]=x86 [picked]=x86)
 declare -A release=([fb5]=$(version_of 5) [fb4]=$(version_of 4) [fb3]=$(version_of 3) [picked]=$(version_of 5))
 servers=(fb5 fb4 fb3 picked)
 for name in "${servers[@]}"; do
-    platform=$([ "${arch[$name]}" = x86 ] && echo win32 || echo win64)
+    platform=$(wine_platform "${arch[$name]}")
     lay_out_server_root "${release[$name]}" "$platform" "$drive/${folder[$name]}" >/dev/null
     (cd "$drive/${folder[$name]}" && find . | sort) > "$work/$name.files"
     cp "$drive/${folder[$name]}/firebird.conf" "$work/$name.conf"
@@ -141,7 +144,7 @@ uninstall() {
 sql_through_installed() {
     local name=$1 edition=$2 output status=0
     mkdir -p "$work/sql-$name"
-    output=$(timeout 900 "$([ "${arch[$name]}" = x86 ] && echo "$wine32" || echo "$wine64")" \
+    output=$(timeout 900 "$(wine_loader "${arch[$name]}")" \
              "$build/win-${arch[$name]}/tests/windows/sanvel_test_sql.exe" \
              "C:\\${folder[$name]//\//\\}" "C:\\Program Files\\SANVEL\\sql" \
              "$(windows_path "$work/sql-$name")" 0 "$edition" </dev/null 2>&1) || status=$?

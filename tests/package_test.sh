@@ -4,7 +4,7 @@
 # the installed modules and scripts, then purges the package and checks that
 # nothing is left behind. Needs root; the package is purged also when a
 # step fails.
-#   scripts/package_test.sh
+#   tests/package_test.sh
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${SANVEL_BUILD_DIR:-$here/build}
