@@ -52,7 +52,7 @@ configure_linux() {
 stage_unit() {
     echo "== Linux modules: unit tests"
     configure_linux
-    cmake --build "$build" -j "$jobs" --target sanvel_tests sanvel_cycle_tests sanvel_compare_tests
+    cmake --build "$build" -j "$jobs" --target sanvel_unit_tests
     ctest --test-dir "$build" -j "$jobs" -L 'unit|compare' --output-on-failure
 }
 
