@@ -8,7 +8,9 @@
 # For example, against 7e05a92 and another checkout (see bench/README.md).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-build=${SANVEL_BENCH_BUILD_DIR:-${SANVEL_BUILD_DIR:-$here/build}/bench}
+# shellcheck source=scripts/lib.sh
+source "$here/scripts/lib.sh"
+build=${SANVEL_BENCH_BUILD_DIR:-$build/bench}
 processes=${1:?usage: repsub_worst.sh PROCESSES LABEL=PATH ...}
 shift
 modules=()

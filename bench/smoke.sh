@@ -5,9 +5,11 @@
 # small table.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-build=${SANVEL_BENCH_BUILD_DIR:-${SANVEL_BUILD_DIR:-$here/build}/bench}
+# shellcheck source=scripts/lib.sh
+source "$here/scripts/lib.sh"
+build=${SANVEL_BENCH_BUILD_DIR:-$build/bench}
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DSANVEL_BUILD_BENCH=ON -DSANVEL_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" >/dev/null
+cmake --build "$build" -j "$jobs" >/dev/null
 # A benchmark exits 1 when it misses a target: a measurement, not a failure
 # here. Anything else (a crash, a failed start) fails the smoke run.
 runs() {

@@ -15,9 +15,11 @@ repeats=${2:-5}
 installed=${3:-${SANVEL_FIREBIRD_ROOT:-/usr/lib/x86_64-linux-gnu/firebird/3.0}}
 installed=$(cd "$installed" && pwd)
 bash "$here/scripts/deps.sh"
-build=${SANVEL_BENCH_BUILD_DIR:-$here/build/bench}
+# shellcheck source=scripts/lib.sh
+source "$here/scripts/lib.sh"
+build=${SANVEL_BENCH_BUILD_DIR:-$build/bench}
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DSANVEL_BUILD_BENCH=ON -DSANVEL_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" >/dev/null
+cmake --build "$build" -j "$jobs" >/dev/null
 build=$(cd "$build" && pwd)
 
 # One private root and one database per server version: a runtime's

@@ -11,9 +11,11 @@ version=${1:?usage: sql_bench_tarball.sh 2.5|6.0 [ROWS] [REPEATS]}
 rows=${2:-200000}
 repeats=${3:-7}
 bash "$here/scripts/deps.sh"
-build=${SANVEL_BENCH_BUILD_DIR:-$here/build/bench}
+# shellcheck source=scripts/lib.sh
+source "$here/scripts/lib.sh"
+build=${SANVEL_BENCH_BUILD_DIR:-$build/bench}
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DSANVEL_BUILD_BENCH=ON -DSANVEL_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" >/dev/null
+cmake --build "$build" -j "$jobs" >/dev/null
 build=$(cd "$build" && pwd)
 root=$build/fbroot-tarball-$version
 bash "$here/scripts/tarball_runtime.sh" prepare "$version" "$root" "$build"

@@ -6,10 +6,9 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 bash "$here/scripts/deps.sh" windows
-build=${SANVEL_BUILD_DIR:-$here/build}
-export WINEDEBUG=-all
 # shellcheck source=scripts/lib.sh
 source "$here/scripts/lib.sh"
+export WINEDEBUG=-all
 # shellcheck source=scripts/wine_prefix.sh
 source "$here/scripts/wine_prefix.sh"
 for arch in x86 x64; do

@@ -6,13 +6,14 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 bash "$here/scripts/deps.sh"
-build=${SANVEL_BUILD_DIR:-$here/build}
+# shellcheck source=scripts/lib.sh
+source "$here/scripts/lib.sh"
 work=${SANVEL_WORK_DIR:-$here/work}
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
 
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --target SANVEL -j "$(nproc)" >/dev/null
+cmake --build "$build" --target SANVEL -j "$jobs" >/dev/null
 module_dir=$(cd "$build" && pwd)
 root="$work/fbroot"
 bash "$here/scripts/fbroot.sh" "$root" "$module_dir"

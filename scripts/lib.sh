@@ -1,7 +1,12 @@
 # shellcheck shell=bash disable=SC2154
-# Sourced by the build, package and test scripts: the facts and steps they
-# share, each once, as functions. Sourcing it only defines them.
-# Needs $here (the sources); build_windows_dlls also $build.
+# Sourced by the build, package, test and benchmark scripts: the facts and
+# steps they share, each once. Sourcing it sets $build, the build folder
+# (SANVEL_BUILD_DIR, build/ of the sources), and $jobs, the parallel jobs of
+# every build (SANVEL_JOBS, the processors), and defines the functions; it
+# runs nothing else. Needs $here (the sources).
+
+build=${SANVEL_BUILD_DIR:-$here/build}
+jobs=${SANVEL_JOBS:-$(nproc)}
 
 # The version: the CMake project's.
 sanvel_version() { sed -n 's/^project(SANVEL VERSION \([0-9.]*\).*/\1/p' "$here/CMakeLists.txt"; }
@@ -35,10 +40,10 @@ build_windows() {
     shift 2
     cmake -S "$here" -B "$folder" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-$arch.cmake" \
           -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
-    cmake --build "$folder" -j "$(nproc)" >/dev/null
+    cmake --build "$folder" -j "$jobs" >/dev/null
 }
 
-# build_windows_dlls: the test build of scripts/windows.sh in
+# build_windows_dlls: the test build of tests/windows_test.sh in
 # $build/win-x86 and $build/win-x64 (the DLLs, sanvel-compare.exe, the
 # Windows test programs), built or brought up to date, so that a stage that
 # uses them runs alone too; stops, saying why, when the UDR edition or the

@@ -12,15 +12,13 @@
 #   scripts/linux_tarballs.sh [x86_64] [aarch64]    both by default
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-build=${SANVEL_BUILD_DIR:-$here/build}
-out="$build/packages"
-mkdir -p "$out"
 # shellcheck source=scripts/lib.sh
 source "$here/scripts/lib.sh"
+out="$build/packages"
+mkdir -p "$out"
 version=$(sanvel_version)
 architectures=("$@")
 [ ${#architectures[@]} -gt 0 ] || architectures=(x86_64 aarch64)
-jobs=${SANVEL_JOBS:-$(nproc)}
 
 for arch in "${architectures[@]}"; do
     case "$arch" in

@@ -10,16 +10,15 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 bash "$here/scripts/deps.sh" windows dpkg-dev
-build=${SANVEL_BUILD_DIR:-$here/build}
-out="$build/packages"
-mkdir -p "$out"
 # shellcheck source=scripts/lib.sh
 source "$here/scripts/lib.sh"
+out="$build/packages"
+mkdir -p "$out"
 version=$(sanvel_version)
 
 cmake -S "$here" -B "$build/package" -DCMAKE_BUILD_TYPE=Release -DSANVEL_BUILD_TESTS=OFF \
       -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
-cmake --build "$build/package" -j "$(nproc)" >/dev/null
+cmake --build "$build/package" -j "$jobs" >/dev/null
 (cd "$build/package" && cpack -B "$out" >/dev/null)
 rm -rf "$out/_CPack_Packages"
 

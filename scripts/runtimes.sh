@@ -10,7 +10,8 @@
 # Make a private root from ROOT with SANVEL_FIREBIRD_ROOT=ROOT scripts/fbroot.sh.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-build=${SANVEL_BUILD_DIR:-$here/build}
+# shellcheck source=scripts/lib.sh
+source "$here/scripts/lib.sh"
 platform=${1:?usage: runtimes.sh linux|linux-aarch64|win64|win32 [VERSION...]}
 shift
 case "$platform" in

@@ -39,8 +39,8 @@
 # Build folder: build/ (SANVEL_BUILD_DIR to change).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-build=${SANVEL_BUILD_DIR:-$here/build}
-jobs=$(nproc)
+# shellcheck source=scripts/lib.sh
+source "$here/scripts/lib.sh"
 stages=(unit windows compare windows-servers installer sanitize fuzz portable bench package offline release sql fb25 fb6)
 
 # The Linux build both the unit and the SQL stage use.
@@ -58,7 +58,7 @@ stage_unit() {
 
 stage_windows() {
     echo "== Windows DLLs under Wine"
-    bash "$here/scripts/windows.sh"
+    bash "$here/tests/windows_test.sh"
 }
 
 stage_compare() {
@@ -68,7 +68,7 @@ stage_compare() {
 
 stage_windows-servers() {
     echo "== Windows DLLs in the official Windows servers under Wine"
-    bash "$here/scripts/windows_servers.sh"
+    bash "$here/tests/windows_servers_test.sh"
 }
 
 stage_installer() {
@@ -78,12 +78,12 @@ stage_installer() {
 
 stage_sanitize() {
     echo "== Sanitizers"
-    bash "$here/scripts/sanitize.sh"
+    bash "$here/tests/sanitize_test.sh"
 }
 
 stage_fuzz() {
     echo "== Fuzzing, bounded"
-    bash "$here/scripts/fuzz.sh" "${SANVEL_FUZZ_SECONDS:-50}"
+    bash "$here/tests/fuzz_test.sh" "${SANVEL_FUZZ_SECONDS:-50}"
 }
 
 stage_portable() {
@@ -112,7 +112,7 @@ stage_package() {
 
 stage_offline() {
     echo "== Source build with no network, as the README has it"
-    bash "$here/scripts/offline_build.sh"
+    bash "$here/tests/offline_build_test.sh"
 }
 
 stage_release() {

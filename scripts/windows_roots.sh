@@ -1,6 +1,6 @@
 # shellcheck shell=bash disable=SC2154
 # Sourced by the scripts that run the official Windows Firebird servers under
-# Wine (scripts/windows_servers.sh, tests/windows_installer_test.sh):
+# Wine (tests/windows_servers_test.sh, tests/windows_installer_test.sh):
 # load_windows_runtimes, which fetches the pinned runtimes once
 # (scripts/runtimes.sh) and names them,
 # runtime[VERSION-win32|win64]=ROOT and versions (oldest first); and

@@ -5,19 +5,18 @@
 # as the parent, laid out as in the Windows zip; a DLL that crashes, hangs
 # and prints in a Windows worker; and the same random calls from the Linux
 # and Windows builds. The DLLs, the tool and its test-only DLLs are those of
-# scripts/windows.sh, in build/win-x86 and build/win-x64: built here when
+# tests/windows_test.sh, in build/win-x86 and build/win-x64: built here when
 # that stage has not run (brought up to date when it has).
 #   tests/compare_test.sh
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 bash "$here/scripts/deps.sh" windows
-build=${SANVEL_BUILD_DIR:-$here/build}
-random=${SANVEL_COMPARE_RANDOM:-100000}
 # shellcheck source=scripts/lib.sh
 source "$here/scripts/lib.sh"
+random=${SANVEL_COMPARE_RANDOM:-100000}
 build_windows_dlls
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "$(nproc)" --target sanvel-compare SANVEL >/dev/null
+cmake --build "$build" -j "$jobs" --target sanvel-compare SANVEL >/dev/null
 
 work="$build/compare-wine"
 rm -rf "$work"

@@ -18,8 +18,6 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 bash "$here/scripts/deps.sh" arm64
-build=${SANVEL_BUILD_DIR:-$here/build}
-jobs=${SANVEL_JOBS:-$(nproc)}
 # shellcheck source=scripts/lib.sh
 source "$here/scripts/lib.sh"
 version=$(sanvel_version)

@@ -7,7 +7,8 @@
 #   tests/package_test.sh
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-build=${SANVEL_BUILD_DIR:-$here/build}
+# shellcheck source=scripts/lib.sh
+source "$here/scripts/lib.sh"
 [ "$(id -u)" -eq 0 ] || { echo "package_test.sh installs a package: run it as root" >&2; exit 1; }
 bash "$here/scripts/package.sh" >/dev/null
 deb=$(ls "$build"/packages/sanvel_*.deb)
@@ -42,7 +43,7 @@ fi
 root="$build/package/fbroot-installed"
 bash "$here/scripts/fbroot.sh" "$root" "$libdir/UDF" "$libdir/plugins/udr"
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "$(nproc)" --target sanvel_sql_tests >/dev/null
+cmake --build "$build" -j "$jobs" --target sanvel_sql_tests >/dev/null
 if ! (cd "$build/tests/sql" && FIREBIRD="$root" SANVEL_TEST_SQL_DIR=/usr/share/sanvel/sql \
       SANVEL_TEST_UDF_DIR="$libdir/UDF" SANVEL_TEST_UDR_DIR="$libdir/plugins/udr" \
       ./sanvel_sql_tests --gtest_brief=1); then

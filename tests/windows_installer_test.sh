@@ -15,11 +15,12 @@
 # server as it was, and twice.
 # Every command line is run through cmd from a batch file, as written: the
 # quoting is the installer's to read.
-#   tests/windows_installer_test.sh     the DLLs of scripts/windows.sh, built first when missing
+#   tests/windows_installer_test.sh     the DLLs of tests/windows_test.sh, built first when missing
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 bash "$here/scripts/deps.sh" windows nsis xvfb xdotool imagemagick locales
-build=${SANVEL_BUILD_DIR:-$here/build}
+# shellcheck source=scripts/lib.sh
+source "$here/scripts/lib.sh"
 export WINEDEBUG=-all
 # The installer speaks the language of the Windows it runs on: English here,
 # which the report checks read.
@@ -28,8 +29,6 @@ wine64=/usr/lib/wine/wine64
 wine32=/usr/lib/wine/wine
 wineserver=/usr/lib/wine/wineserver
 
-# shellcheck source=scripts/lib.sh
-source "$here/scripts/lib.sh"
 # shellcheck source=scripts/windows_roots.sh
 source "$here/scripts/windows_roots.sh"
 # shellcheck source=scripts/wine_prefix.sh

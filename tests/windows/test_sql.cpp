@@ -10,7 +10,7 @@
 // exit code is 0 only when nothing failed.
 //   test_sql.exe ROOT SQL_DIR WORK_DIR [CYCLES [EDITION]]
 // ROOT: a private copy of the runtime whose firebird.conf allows SANVEL.dll
-// and whose plugins\udr holds sanvel_udr.dll (scripts/windows_servers.sh),
+// and whose plugins\udr holds sanvel_udr.dll (tests/windows_servers_test.sh),
 // or a server folder that the installer filled. EDITION (legacy or UDR)
 // runs that edition alone: a server that has only the UDR edition.
 #include <windows.h>

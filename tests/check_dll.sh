@@ -5,7 +5,7 @@
 # removes its own arguments (stdcall) instead of leaving that to the caller
 # (cdecl), the convention the servers call with. sanvel_udr.dll exports the
 # UDR plugin entry point alone, by its plain name.
-#   scripts/check_dll.sh SANVEL.dll|sanvel_udr.dll x86|x64
+#   tests/check_dll.sh SANVEL.dll|sanvel_udr.dll x86|x64
 set -euo pipefail
 dll=${1:?usage: check_dll.sh SANVEL.dll|sanvel_udr.dll x86|x64}
 arch=${2:?usage: check_dll.sh SANVEL.dll|sanvel_udr.dll x86|x64}

@@ -5,11 +5,12 @@
 # any fetch, download or package install fails the build. Then the same
 # clone is configured and built as on a machine without GoogleTest. Each
 # build must make both modules and fetch no Firebird runtime.
-#   scripts/offline_build.sh       work folder: build/offline (SANVEL_BUILD_DIR to change)
+#   tests/offline_build_test.sh       work folder: build/offline (SANVEL_BUILD_DIR to change)
 # Needs root, or user namespaces for unshare -r.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-build=${SANVEL_BUILD_DIR:-$here/build}
+# shellcheck source=scripts/lib.sh
+source "$here/scripts/lib.sh"
 work="$build/offline"
 
 # The README's commands: the cmake lines of the code block under
@@ -39,7 +40,7 @@ offline() {  # NAME COMMAND...: runs the commands in the clone, offline, with no
     local name=$1
     shift
     printf '%s\n' "$@" > "$work/$name.commands"
-    if ! (cd "$work/sanvel" && env -u SANVEL_RUNTIME_CACHE CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" \
+    if ! (cd "$work/sanvel" && env -u SANVEL_RUNTIME_CACHE CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$jobs}" \
           "${isolated[@]}" bash -euo pipefail "$work/$name.commands") > "$work/$name.log" 2>&1; then
         echo "FAILED: $name: the build failed offline (last lines of $work/$name.log):"
         tail -n 15 "$work/$name.log"

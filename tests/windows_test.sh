@@ -5,12 +5,11 @@
 # against each SANVEL.dll under Wine, in a fresh Wine prefix in the build
 # folder, the x86 DLL's misaligned-stack test, and then the load/call/unload
 # cycles program (SANVEL_WINDOWS_CYCLES cycles, 5000 by default).
-# scripts/windows_servers.sh then runs both DLLs in the official servers.
-#   scripts/windows.sh         DLLs in build/win-x86 and build/win-x64
+# tests/windows_servers_test.sh then runs both DLLs in the official servers.
+#   tests/windows_test.sh         DLLs in build/win-x86 and build/win-x64
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 bash "$here/scripts/deps.sh" windows
-build=${SANVEL_BUILD_DIR:-$here/build}
 # shellcheck source=scripts/lib.sh
 source "$here/scripts/lib.sh"
 # shellcheck source=scripts/wine_prefix.sh
@@ -20,8 +19,8 @@ status=0
 for arch in x86 x64; do
     out="$build/win-$arch"
     build_windows "$arch" "$out"
-    bash "$here/scripts/check_dll.sh" "$out/SANVEL.dll" "$arch" || status=1
-    bash "$here/scripts/check_dll.sh" "$out/sanvel_udr.dll" "$arch" || status=1
+    bash "$here/tests/check_dll.sh" "$out/SANVEL.dll" "$arch" || status=1
+    bash "$here/tests/check_dll.sh" "$out/sanvel_udr.dll" "$arch" || status=1
 
     prefix="$out/wineprefix"
     new_wine_prefix "$arch" "$prefix"

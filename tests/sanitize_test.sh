@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # The unit tests under AddressSanitizer, UndefinedBehaviorSanitizer and
 # LeakSanitizer, and the concurrency tests under ThreadSanitizer.
-#   scripts/sanitize.sh        builds in build/asan and build/tsan
+#   tests/sanitize_test.sh        builds in build/asan and build/tsan
 #   SANVEL_STRESS_CALLS=N      calls per thread of the ThreadSanitizer run (5000)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 bash "$here/scripts/deps.sh"
-build=${SANVEL_BUILD_DIR:-$here/build}
-jobs=$(nproc)
+# shellcheck source=scripts/lib.sh
+source "$here/scripts/lib.sh"
 
 cmake -S "$here" -B "$build/asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANVEL_SANITIZE=address,undefined >/dev/null
 cmake --build "$build/asan" -j "$jobs" >/dev/null

@@ -9,17 +9,16 @@
 # of them (2000 unless set), the older ones SANVEL_SERVER_SHORT_CYCLES (300):
 # a slot or memory lost per unload shows within a few hundred cycles, and
 # Wine takes about 50 ms a cycle. The runs go side by side.
-#   scripts/windows_servers.sh   the DLLs of scripts/windows.sh, built first when missing
+#   tests/windows_servers_test.sh   the DLLs of tests/windows_test.sh, built first when missing
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 bash "$here/scripts/deps.sh" windows
-build=${SANVEL_BUILD_DIR:-$here/build}
+# shellcheck source=scripts/lib.sh
+source "$here/scripts/lib.sh"
 long_cycles=${SANVEL_SERVER_CYCLES:-2000}
 short_cycles=${SANVEL_SERVER_SHORT_CYCLES:-300}
 export WINEDEBUG=-all
 
-# shellcheck source=scripts/lib.sh
-source "$here/scripts/lib.sh"
 # shellcheck source=scripts/windows_roots.sh
 source "$here/scripts/windows_roots.sh"
 # shellcheck source=scripts/wine_prefix.sh
@@ -72,7 +71,7 @@ for combination in "${combinations[@]}"; do
     # shellcheck disable=SC2086
     run_one $combination &
     running=$((running + 1))
-    if [ "$running" -ge "$(nproc)" ]; then wait -n || true; running=$((running - 1)); fi
+    if [ "$running" -ge "$jobs" ]; then wait -n || true; running=$((running - 1)); fi
 done
 wait
 
