@@ -10,7 +10,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=scripts/lib.sh
 source "$here/scripts/lib.sh"
-build=${SANVEL_BENCH_BUILD_DIR:-$build/bench}
+build=$bench_build
 processes=${1:?usage: repsub_worst.sh PROCESSES LABEL=PATH ...}
 shift
 modules=()

@@ -7,9 +7,8 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=scripts/lib.sh
 source "$here/scripts/lib.sh"
-build=${SANVEL_BENCH_BUILD_DIR:-$build/bench}
-cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DSANVEL_BUILD_BENCH=ON -DSANVEL_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$jobs" >/dev/null
+build_bench
+build=$bench_build
 # A benchmark exits 1 when it misses a target: a measurement, not a failure
 # here. Anything else (a crash, a failed start) fails the smoke run.
 runs() {

@@ -17,10 +17,8 @@ installed=$(cd "$installed" && pwd)
 bash "$here/scripts/deps.sh"
 # shellcheck source=scripts/lib.sh
 source "$here/scripts/lib.sh"
-build=${SANVEL_BENCH_BUILD_DIR:-$build/bench}
-cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DSANVEL_BUILD_BENCH=ON -DSANVEL_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$jobs" >/dev/null
-build=$(cd "$build" && pwd)
+build_bench
+build=$bench_build
 
 # One private root and one database per server version: a runtime's
 # folder is VERSION-PLATFORM/runtime, an installed root is named by its path.

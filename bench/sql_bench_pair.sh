@@ -6,10 +6,10 @@
 # query, the median over the rounds of each build's CPU time per row net of
 # the scan, and the ratio of this build to the other.
 #   bench/sql_bench_pair.sh OTHER_SOURCE [ROUNDS] [ROWS] [REPEATS] [ROOT]
-# defaults: 5 rounds, 200000 rows, 3 repeats, Debian's 3.0. Each build's
-# benchmark is built in its own source's build/bench (SANVEL_BENCH_BUILD_DIR
-# and SANVEL_OTHER_BENCH_BUILD_DIR to change). Set CPUS (e.g. CPUS=5) to pin
-# the runs to those processors with taskset.
+# defaults: 5 rounds, 200000 rows, 3 repeats, Debian's 3.0. This build's
+# benchmark is built in bench/ of its build folder (SANVEL_BENCH_BUILD_DIR),
+# the other's in OTHER_SOURCE/build/bench (SANVEL_OTHER_BENCH_BUILD_DIR).
+# Set CPUS (e.g. CPUS=5) to pin the runs to those processors with taskset.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 usage="usage: sql_bench_pair.sh OTHER_SOURCE [ROUNDS] [ROWS] [REPEATS] [ROOT]"
@@ -18,7 +18,9 @@ rounds=${2:-5}
 rows=${3:-200000}
 repeats=${4:-3}
 root=${5:-}
-this_build=${SANVEL_BENCH_BUILD_DIR:-$here/build/bench}
+# shellcheck source=scripts/lib.sh
+source "$here/scripts/lib.sh"
+this_build=$bench_build
 other_build=${SANVEL_OTHER_BENCH_BUILD_DIR:-$other/build/bench}
 pin=()
 [ -n "${CPUS:-}" ] && pin=(taskset -c "$CPUS")

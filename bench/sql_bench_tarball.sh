@@ -13,10 +13,8 @@ repeats=${3:-7}
 bash "$here/scripts/deps.sh"
 # shellcheck source=scripts/lib.sh
 source "$here/scripts/lib.sh"
-build=${SANVEL_BENCH_BUILD_DIR:-$build/bench}
-cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DSANVEL_BUILD_BENCH=ON -DSANVEL_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$jobs" >/dev/null
-build=$(cd "$build" && pwd)
+build_bench
+build=$bench_build
 root=$build/fbroot-tarball-$version
 bash "$here/scripts/tarball_runtime.sh" prepare "$version" "$root" "$build"
 database=$build/people_tarball-${version}_$rows.fdb

@@ -1,12 +1,14 @@
 # shellcheck shell=bash disable=SC2154
 # Sourced by the build, package, test and benchmark scripts: the facts and
 # steps they share, each once. Sourcing it sets $build, the build folder
-# (SANVEL_BUILD_DIR, build/ of the sources), and $jobs, the parallel jobs of
-# every build (SANVEL_JOBS, the processors), and defines the functions; it
-# runs nothing else. Needs $here (the sources).
+# (SANVEL_BUILD_DIR, build/ of the sources), $jobs, the parallel jobs of
+# every build (SANVEL_JOBS, the processors), and $bench_build, the
+# benchmarks' build folder (SANVEL_BENCH_BUILD_DIR, bench/ of the build
+# folder), and defines the functions; it runs nothing else. Needs $here (the sources).
 
 build=${SANVEL_BUILD_DIR:-$here/build}
 jobs=${SANVEL_JOBS:-$(nproc)}
+bench_build=${SANVEL_BENCH_BUILD_DIR:-$build/bench}
 
 # The version: the CMake project's.
 sanvel_version() { sed -n 's/^project(SANVEL VERSION \([0-9.]*\).*/\1/p' "$here/CMakeLists.txt"; }
@@ -27,6 +29,15 @@ strip_with_debug() {
     "${tools}objcopy" --only-keep-debug "$module" "$debug/$name.debug"
     "${tools}strip" --strip-all -o "$copy" "$module"
     (cd "$debug" && "${tools}objcopy" --add-gnu-debuglink="$name.debug" "$copy")
+}
+
+# build_bench: the Release build of the benchmarks, without the tests, in
+# $bench_build, which it makes absolute.
+build_bench() {
+    cmake -S "$here" -B "$bench_build" -DCMAKE_BUILD_TYPE=Release -DSANVEL_BUILD_BENCH=ON \
+          -DSANVEL_BUILD_TESTS=OFF >/dev/null
+    cmake --build "$bench_build" -j "$jobs" >/dev/null
+    bench_build=$(cd "$bench_build" && pwd)
 }
 
 # mingw_tools ARCH: the prefix of the MinGW-w64 binutils for x86 or x64.
