@@ -318,7 +318,7 @@ void replaceByPasses(Bytes text, std::size_t first, Bytes search, Bytes replacem
         State state = states[from];
         std::size_t k = 0;
         if (r > 0) {
-            if (state != replacementFrom) {
+            if (static_cast<std::ptrdiff_t>(state) != replacementFrom) {
                 replacementFrom = state;
                 for (std::size_t j = 0; j < r; ++j) replacementStates[j] = state = automaton.step(state, replacement[j]);
             }
