@@ -43,6 +43,9 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 source "$here/scripts/lib.sh"
 stages=(unit windows compare windows-servers installer sanitize fuzz portable bench package offline release sql fb25 fb6)
 
+# Every stage is a driver under tests/, but for those that are ctest labels of
+# the one Linux build (unit, sql, fb25, fb6), which run here.
+
 # The Linux build both the unit and the SQL stage use.
 configure_linux() {
     cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANVEL_FETCH_RUNTIMES=ON \
@@ -88,17 +91,12 @@ stage_fuzz() {
 
 stage_portable() {
     echo "== Portable code: the unit tests with SANVEL_PORTABLE, every warning an error"
-    # What a server on another processor (ARM64 Linux, say) runs: the plain
-    # C++ block code of boundary/block.h in place of SSE2.
-    cmake -S "$here" -B "$build/portable" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANVEL_PORTABLE=ON \
-        -DCMAKE_CXX_FLAGS="-Wall -Wextra -Wpedantic -Werror" >/dev/null
-    cmake --build "$build/portable" -j "$jobs" --target sanvel_tests >/dev/null
-    "$build/portable/tests/sanvel_tests" --gtest_brief=1
+    bash "$here/tests/portable_test.sh"
 }
 
 stage_bench() {
     echo "== Benchmarks build and start"
-    bash "$here/bench/smoke.sh"
+    bash "$here/tests/bench_smoke_test.sh"
 }
 
 stage_package() {
