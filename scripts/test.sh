@@ -135,12 +135,7 @@ tarball_stage() {
         return 0
     fi
     cmake --build "$build" -j "$jobs"
-    # One test at a time: on 2 cores the migration test's restore through
-    # Debian's service manager (fbsvcmgr, embedded) failed with exit code 128
-    # and no message in about half the runs with other tests running beside
-    # it, and never alone. The cause is not found yet; the stage's tests take
-    # about 15 s in a row.
-    ctest --test-dir "$build" -j 1 -L "$label" --output-on-failure
+    ctest --test-dir "$build" -j "$jobs" -L "$label" --output-on-failure
 }
 
 stage_fb25() {

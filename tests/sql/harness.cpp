@@ -62,7 +62,9 @@ int run(const std::vector<std::string>& command, const std::vector<std::string>&
         *output = readFile(capture);
         std::remove(capture.c_str());
     }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+    // Ended by a signal: 128 plus its number, as a shell reports it (139 for
+    // SIGSEGV).
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 std::string readFile(const std::string& path) {

@@ -17,7 +17,8 @@ std::string workDir();
 // A name for the running test's own files, unique within the test run.
 std::string testFileName();
 
-// Runs a program with arguments and environment additions; its exit code.
+// Runs a program with arguments and environment additions; its exit code,
+// or 128 plus the number of the signal that ended it.
 // With output given, what the program writes to stdout and stderr lands there.
 int run(const std::vector<std::string>& command, const std::vector<std::string>& environment = {},
         std::string* output = nullptr);

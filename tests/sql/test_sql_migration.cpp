@@ -1,12 +1,12 @@
 // A Firebird 2.5 database that has used the legacy edition for years,
 // moved to a newer server as administrators move one: a backup with 2.5's
-// own gbak through its server, a restore by the newer server's own engine
-// (its service manager, embedded: the official runtimes have no gbak),
-// the check on the restored database, declare_sanvel_udr.sql to move it to
-// the UDR edition. The table's computed column, the view and the trigger
-// that use the functions answer the same at every step. Run against the
-// 2.5 server (the fb25 tests), onto each root SANVEL_TEST_MIGRATION_ROOTS
-// names (Debian's 3.0 and the official runtimes).
+// own gbak through its server, a restore by the newer server's own engine,
+// embedded (restoreCommand), the check on the restored database,
+// declare_sanvel_udr.sql to move it to the UDR edition. The table's
+// computed column, the view and the trigger that use the functions answer
+// the same at every step. Run against the 2.5 server (the fb25 tests), onto
+// each root SANVEL_TEST_MIGRATION_ROOTS names (Debian's 3.0 and the
+// official runtimes).
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -62,6 +62,20 @@ std::vector<std::string> onRoot(const std::string& root) {
     return {"FIREBIRD=" + root, "LD_LIBRARY_PATH=" + root, "FIREBIRD_LOCK=" + root + "/lock"};
 }
 
+// The restore of a backup onto a root, by that root's engine, embedded.
+// Debian's root: Debian's own gbak. Debian's service manager is not used
+// there: after a restore that completed, its fbsvcmgr (3.0.11), embedded,
+// now and then dies of SIGSEGV at its exit, printing nothing, whenever other
+// processes keep the cores busy (about one run in two with two cores loaded,
+// never on idle ones): its fb_shutdown unloads the engine while a thread of
+// the service still runs in it. gbak restores in its main thread and never
+// did so; the same fbsvcmgr on the official 3.0.14 client and engine never
+// did either. The official runtimes have no gbak: their service manager.
+std::vector<std::string> restoreCommand(const std::string& root, const std::string& backup, const std::string& moved) {
+    if (root == SANVEL_DEBIAN_ROOT) return {SANVEL_GBAK, "-c", backup, moved};
+    return {"fbsvcmgr", "service_mgr", "user", "SYSDBA", "action_restore", "bkp_file", backup, "dbname", moved, "res_create"};
+}
+
 // What isql prints for a script, blanks run together.
 std::string isqlOutput(const std::string& database, const std::string& script, const std::vector<std::string>& env) {
     std::string output;
@@ -107,11 +121,7 @@ TEST(SqlMigration, From25ToTheNewerServers) {
         const auto env = onRoot(root);
         const std::string moved = dir + "/migration-" + root.substr(root.rfind('/') + 1) + ".fdb";
         std::remove(moved.c_str());
-        ASSERT_EQ(run({"fbsvcmgr", "service_mgr", "user", "SYSDBA", "action_restore", "bkp_file", backup, "dbname", moved,
-                       "res_create"},
-                      env, &output),
-                  0)
-            << output;
+        ASSERT_EQ(run(restoreCommand(root, backup, moved), env, &output), 0) << output;
         EXPECT_EQ(isqlOutput(moved, queries, env), answers);
 
         const std::string check = shippedScript("check_sanvel.sql");
