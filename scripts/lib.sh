@@ -36,11 +36,13 @@ strip_with_debug() {
 # packages byte for byte, wherever and whenever they are built (each package
 # script calls it; tests/reproducible_test.sh checks it). Exports
 # SOURCE_DATE_EPOCH, when it is not set already: the last commit's time (a
-# tree that is no git clone: CMakeLists.txt's modification time). The MinGW-w64
-# linker and binutils' strip and objcopy write it into every PE header in
-# place of the time of the build (strip and objcopy write a time of their
-# own even into a file linked with --no-insert-timestamp), CPack takes it for
-# every time in the Debian package, cmake -E tar for its entries, and the
+# tree that is no git clone: CMakeLists.txt's modification time). binutils'
+# strip and objcopy write it into every PE header they write, in place of
+# the time of the strip (which they write even into a file linked with
+# --no-insert-timestamp), and so does the MinGW-w64 linker where it writes a
+# time stamp (package.sh links without, windows_setup.sh's file tool with
+# one); CPack takes it for every time in the Debian package, cmake -E tar
+# for its entries, and the
 # archive steps here (zip_folder, scripts/linux_tarballs.sh and the
 # installer's files, scripts/windows_setup.sh) give it to every file they
 # pack. Also exports TZ=UTC (a zip entry's time is a local time) and sets

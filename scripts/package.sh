@@ -32,7 +32,14 @@ rm -rf "$stage" "$debug_stage"
 mkdir -p "$stage/sql"
 for arch in x86 x64; do
     dlls="$build/package/win-$arch"
-    build_windows "$arch" "$dlls" -DSANVEL_BUILD_TESTS=OFF -DCMAKE_CXX_FLAGS_RELEASE="-O3 -DNDEBUG -g $(prefix_map "$dlls")"
+    # Linked with no time stamp (the export table's stays 0): the DLLs and
+    # programs the linker makes do not depend on SOURCE_DATE_EPOCH, so an
+    # earlier commit's build that is up to date makes the same bytes as a
+    # build from nothing; the strip below writes the commit's time into the
+    # PE headers.
+    nostamp=-Wl,--no-insert-timestamp
+    build_windows "$arch" "$dlls" -DSANVEL_BUILD_TESTS=OFF -DCMAKE_CXX_FLAGS_RELEASE="-O3 -DNDEBUG -g $(prefix_map "$dlls")" \
+        -DCMAKE_SHARED_LINKER_FLAGS="$nostamp" -DCMAKE_MODULE_LINKER_FLAGS="$nostamp" -DCMAKE_EXE_LINKER_FLAGS="$nostamp"
     mkdir -p "$stage/$arch"
     [ -f "$dlls/sanvel_udr.dll" ] || { echo "no sanvel_udr.dll: install firebird-dev and libboost-dev"; exit 1; }
     # Stripped DLLs; their debug information goes to the debug zip.
