@@ -136,7 +136,8 @@ done <"$work/one.list"
 echo "-- the recorded times are the last commit's"
 epoch=$(git -C "$here" log -1 --format=%ct 2>/dev/null || stat -c %Y "$here/CMakeLists.txt")
 tar_time=$(date -u -d "@$epoch" '+%F %T')
-zip_time=$(date -u -d "@$epoch" '+%Y%m%d.%H%M%S')
+# A zip entry's (DOS) time holds even seconds only: zip rounds an odd one up.
+zip_time=$(date -u -d "@$(( (epoch + 1) / 2 * 2 ))" '+%Y%m%d.%H%M%S')
 ar_time=$(LC_ALL=C date -u -d "@$epoch" '+%b %e %H:%M %Y')
 times_check() {  # WHAT WANT LINES...: every line's time field must be WANT
     local what=$1 want=$2 lines=$3 others
