@@ -53,6 +53,10 @@ InstallDir "$PROGRAMFILES64\SANVEL"
 InstallDirRegKey HKLM "${UNINSTALL_KEY}" "InstallLocation"
 RequestExecutionLevel admin
 SetCompressor /SOLID lzma
+; Each file keeps its modification time (the default), which
+; scripts/windows_setup.sh sets to the commit's: the same installer from
+; every build of a commit.
+SetDateSave on
 ManifestSupportedOS all
 ShowInstDetails show
 ShowUninstDetails show

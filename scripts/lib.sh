@@ -4,9 +4,13 @@
 # (SANVEL_BUILD_DIR, build/ of the sources), $jobs, the parallel jobs of
 # every build (SANVEL_JOBS, the processors), and $bench_build, the
 # benchmarks' build folder (SANVEL_BENCH_BUILD_DIR, bench/ of the build
-# folder), and defines the functions; it runs nothing else. Needs $here (the sources).
+# folder), and defines the functions; it runs nothing else. Needs $here
+# (the sources).
 
 build=${SANVEL_BUILD_DIR:-$here/build}
+# Absolute, as the scripts that change folder and the compilers' path maps
+# (prefix_map) need it.
+case "$build" in /*) ;; *) build=$PWD/$build ;; esac
 jobs=${SANVEL_JOBS:-$(nproc)}
 bench_build=${SANVEL_BENCH_BUILD_DIR:-$build/bench}
 
@@ -38,6 +42,63 @@ build_bench() {
           -DSANVEL_BUILD_TESTS=OFF >/dev/null
     cmake --build "$bench_build" -j "$jobs" >/dev/null
     bench_build=$(cd "$bench_build" && pwd)
+}
+
+# reproducible_env: what makes two builds of one commit give the same
+# packages byte for byte, wherever and whenever they are built (each package
+# script calls it; tests/reproducible_test.sh checks it). Exports
+# SOURCE_DATE_EPOCH, when it is not set already: the last commit's time (a
+# tree that is no git clone: CMakeLists.txt's modification time). binutils'
+# strip and objcopy write it into every PE header they write, in place of
+# the time of the strip (which they write even into a file linked with
+# --no-insert-timestamp), and so does the MinGW-w64 linker where it writes a
+# time stamp (package.sh links without, windows_setup.sh's file tool with
+# one); CPack takes it for every time in the Debian package, cmake -E tar
+# for its entries, and the
+# archive steps here (zip_folder, scripts/linux_tarballs.sh and the
+# installer's files, scripts/windows_setup.sh) give it to every file they
+# pack. Also exports TZ=UTC (a zip entry's time is a local time) and sets
+# the umask to 022 (the modes of the files made for the packages).
+reproducible_env() {
+    if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+        SOURCE_DATE_EPOCH=$(git -C "$here" log -1 --format=%ct 2>/dev/null) || SOURCE_DATE_EPOCH=""
+        [ -n "$SOURCE_DATE_EPOCH" ] || SOURCE_DATE_EPOCH=$(stat -c %Y "$here/CMakeLists.txt")
+    fi
+    export SOURCE_DATE_EPOCH TZ=UTC
+    umask 022
+}
+
+# prefix_map FOLDER: the compiler options that write the sources' folder as
+# "." and the build folder FOLDER as "build" wherever a path goes into an
+# object file (the debug information, __FILE__), so that neither the place
+# of the clone nor that of the build folder shows in a package; a debugger
+# finds the sources with its source path (gdb: directory SOURCES). Both the
+# path as given and the one with the links resolved, and the build folder's
+# last: GCC takes the last option that matches, and the build folder may be
+# inside the sources.
+prefix_map() {
+    mkdir -p "$1"
+    local map options="" given physical
+    for map in "$here=." "$1=build"; do
+        given=$(cd "${map%=*}" && pwd)
+        physical=$(cd "${map%=*}" && pwd -P)
+        options+=" -ffile-prefix-map=$given=${map##*=}"
+        [ "$physical" = "$given" ] || options+=" -ffile-prefix-map=$physical=${map##*=}"
+    done
+    echo "${options# }"
+}
+
+# zip_folder PARENT NAME ZIP: ZIP (made anew) holds the folder PARENT/NAME:
+# every folder and file in it as an entry of its own, in the order of their
+# names, each with the time SOURCE_DATE_EPOCH (reproducible_env), its mode
+# 0755 or 0644 (0755 for folders and for files the owner may run) and
+# nothing else of the machine's (-X: no owner, no access times).
+zip_folder() {
+    local parent=$1 name=$2 zip=$3
+    chmod -R u=rwX,go=rX "$parent/$name"
+    find "$parent/$name" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+    rm -f "$zip"
+    (cd "$parent" && find "$name" | LC_ALL=C sort | zip -X -q -@ "$zip")
 }
 
 # mingw_tools ARCH: the prefix of the MinGW-w64 binutils for x86 or x64.

@@ -9,11 +9,15 @@
 # (MODULE.debug, found through the modules' .gnu_debuglink). The modules
 # need nothing newer than GLIBC_2.17 and no shared libstdc++ (CMakeLists.txt,
 # boundary/glibc_floor.cpp); tests/linux_release_test.sh checks them.
+# Reproducible as the other packages (scripts/lib.sh, reproducible_env): the
+# members in the order of their names, each with the time SOURCE_DATE_EPOCH,
+# owner root and mode 0755 or 0644.
 #   scripts/linux_tarballs.sh [x86_64] [aarch64]    both by default
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=scripts/lib.sh
 source "$here/scripts/lib.sh"
+reproducible_env
 out="$build/packages"
 mkdir -p "$out"
 version=$(sanvel_version)
@@ -30,7 +34,7 @@ for arch in "${architectures[@]}"; do
     modules="$build/package-linux-$arch"
     # Release code with debug information, which goes into the debug archive.
     cmake -S "$here" -B "$modules" "${toolchain[@]}" -DCMAKE_BUILD_TYPE=Release -DSANVEL_BUILD_TESTS=OFF \
-          -DCMAKE_CXX_FLAGS_RELEASE="-O3 -DNDEBUG -g" >/dev/null
+          -DCMAKE_CXX_FLAGS_RELEASE="-O3 -DNDEBUG -g $(prefix_map "$modules")" >/dev/null
     cmake --build "$modules" -j "$jobs" --target SANVEL sanvel_udr sanvel-compare >/dev/null
     [ -f "$modules/libsanvel_udr.so" ] || { echo "no libsanvel_udr.so: install firebird-dev and libboost-dev"; exit 1; }
 
@@ -49,7 +53,9 @@ for arch in "${architectures[@]}"; do
     cp "$here"/README*.md "$stage/"
     sed "s/@VERSION@/$version/" "$here/packaging/install.sh" > "$stage/install.sh"
     chmod 0755 "$stage/install.sh"
-    tar -C "$modules/stage" --owner=0 --group=0 -czf "$out/$name.tar.gz" "$name"
-    tar -C "$modules/stage" --owner=0 --group=0 -czf "$out/$name-debug.tar.gz" "$name-debug"
+    for archive in "$name" "$name-debug"; do
+        tar -C "$modules/stage" --sort=name --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group=0 \
+            --mode=u=rwX,go=rX -czf "$out/$archive.tar.gz" "$archive"
+    done
     echo "$out/$name.tar.gz"
 done

@@ -16,6 +16,8 @@
 #                    (SANVEL_PORTABLE), every warning an error
 #   bench            a smoke run of the benchmarks
 #   package          the Debian package installed, checked and purged (as root)
+#   reproducible     the packages built twice (the build folder and
+#                    build/reproducible), every file the same byte for byte
 #   offline          the README's source build in a network namespace with
 #                    no interface
 #   release          the Linux tarballs: version needs, install.sh into
@@ -41,7 +43,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=scripts/lib.sh
 source "$here/scripts/lib.sh"
-stages=(unit windows compare windows-servers installer sanitize fuzz portable bench package offline release sql fb25 fb6)
+stages=(unit windows compare windows-servers installer sanitize fuzz portable bench package reproducible offline release sql fb25 fb6)
 
 # Every stage is a driver under tests/, but for those that are ctest labels of
 # the one Linux build (unit, sql, fb25, fb6), which run here.
@@ -106,6 +108,11 @@ stage_package() {
     else
         echo "== Debian package test skipped: it installs a package, run as root"
     fi
+}
+
+stage_reproducible() {
+    echo "== Packages built twice, in two build folders: byte for byte the same"
+    bash "$here/tests/reproducible_test.sh"
 }
 
 stage_offline() {
