@@ -44,26 +44,25 @@ build_bench() {
     bench_build=$(cd "$bench_build" && pwd)
 }
 
+# commit_time: the time the packages record, in seconds since 1970: the last
+# commit's (a tree that is no git clone: CMakeLists.txt's modification time).
+commit_time() { git -C "$here" log -1 --format=%ct 2>/dev/null || stat -c %Y "$here/CMakeLists.txt"; }
+
 # reproducible_env: what makes two builds of one commit give the same
 # packages byte for byte, wherever and whenever they are built (each package
 # script calls it; tests/reproducible_test.sh checks it). Exports
-# SOURCE_DATE_EPOCH, when it is not set already: the last commit's time (a
-# tree that is no git clone: CMakeLists.txt's modification time). binutils'
+# SOURCE_DATE_EPOCH, commit_time when it is not set already. binutils'
 # strip and objcopy write it into every PE header they write, in place of
 # the time of the strip (which they write even into a file linked with
 # --no-insert-timestamp), and so does the MinGW-w64 linker where it writes a
 # time stamp (package.sh links without, windows_setup.sh's file tool with
-# one); CPack takes it for every time in the Debian package, cmake -E tar
-# for its entries, and the
-# archive steps here (zip_folder, scripts/linux_tarballs.sh and the
-# installer's files, scripts/windows_setup.sh) give it to every file they
-# pack. Also exports TZ=UTC (a zip entry's time is a local time) and sets
-# the umask to 022 (the modes of the files made for the packages).
+# one); CPack takes it for every time in the Debian package, and the archive
+# steps here (zip_folder, scripts/linux_tarballs.sh and the installer's
+# files, scripts/windows_setup.sh) give it to every file they pack. Also
+# exports TZ=UTC (a zip entry's time is a local time) and sets the umask to
+# 022 (the modes of the files made for the packages).
 reproducible_env() {
-    if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
-        SOURCE_DATE_EPOCH=$(git -C "$here" log -1 --format=%ct 2>/dev/null) || SOURCE_DATE_EPOCH=""
-        [ -n "$SOURCE_DATE_EPOCH" ] || SOURCE_DATE_EPOCH=$(stat -c %Y "$here/CMakeLists.txt")
-    fi
+    [ -n "${SOURCE_DATE_EPOCH:-}" ] || SOURCE_DATE_EPOCH=$(commit_time)
     export SOURCE_DATE_EPOCH TZ=UTC
     umask 022
 }

@@ -134,7 +134,7 @@ while read -r name; do
 done <"$work/one.list"
 
 echo "-- the recorded times are the last commit's"
-epoch=$(git -C "$here" log -1 --format=%ct 2>/dev/null || stat -c %Y "$here/CMakeLists.txt")
+epoch=$(commit_time)
 tar_time=$(date -u -d "@$epoch" '+%F %T')
 # A zip entry's (DOS) time holds even seconds only: zip rounds an odd one up.
 zip_time=$(date -u -d "@$(( (epoch + 1) / 2 * 2 ))" '+%Y%m%d.%H%M%S')
